@@ -1,0 +1,39 @@
+# vord_add_module(<name>): one gateway module from <name>.cpp in the calling
+# folder and the frame, linked against our WFDB library, exporting only
+# mexFunction.
+
+add_library(vord_mex_api INTERFACE)
+if(VORD_MEX_HOST STREQUAL "stub")
+  target_include_directories(vord_mex_api INTERFACE ${PROJECT_SOURCE_DIR}/mexstub/include)
+elseif(VORD_MEX_HOST STREQUAL "octave")
+  find_program(MKOCTFILE mkoctfile REQUIRED)
+  execute_process(COMMAND ${MKOCTFILE} -p OCTINCLUDEDIR
+                  OUTPUT_VARIABLE OCTAVE_INCLUDE_DIR OUTPUT_STRIP_TRAILING_WHITESPACE)
+  # -idirafter: Octave's folder holds error.h, version.h ... that must not
+  # shadow the system headers.
+  target_compile_options(vord_mex_api INTERFACE "SHELL:-idirafter ${OCTAVE_INCLUDE_DIR}")
+elseif(VORD_MEX_HOST STREQUAL "matlab")
+  find_package(Matlab REQUIRED COMPONENTS MX_LIBRARY)
+  target_include_directories(vord_mex_api INTERFACE ${Matlab_INCLUDE_DIRS})
+  target_compile_definitions(vord_mex_api INTERFACE MATLAB_MEX_FILE MX_COMPAT_32)
+  target_link_libraries(vord_mex_api INTERFACE ${Matlab_MEX_LIBRARY} ${Matlab_MX_LIBRARY})
+else()
+  message(FATAL_ERROR "VORD_MEX_HOST must be stub, octave or matlab")
+endif()
+target_include_directories(vord_mex_api INTERFACE ${PROJECT_SOURCE_DIR}/frame)
+
+set(VORD_ALL_MODULES "" CACHE INTERNAL "")
+
+function(vord_add_module name)
+  add_library(${name} MODULE ${name}.cpp)
+  target_link_libraries(${name} PRIVATE wfdb vord_mex_api)
+  target_link_options(${name} PRIVATE
+    "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/mexfunction.map")
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    SUFFIX "${VORD_MEX_SUFFIX}"
+    LIBRARY_OUTPUT_DIRECTORY ${VORD_MEX_OUTPUT_DIRECTORY}
+    BUILD_RPATH "\$ORIGIN/../lib"
+    INSTALL_RPATH "\$ORIGIN/../lib")
+  set(VORD_ALL_MODULES ${VORD_ALL_MODULES} ${name} CACHE INTERNAL "")
+endfunction()

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace wfdb {
+
+struct ConversionState {};
+
+}  // namespace wfdb

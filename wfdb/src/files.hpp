@@ -1,0 +1,50 @@
+// File access for every concern: input files found through the WFDB path
+// (local folders or http/https addresses) and output files created relative to
+// the current folder. Readers and writers buffer in large blocks; callers ask
+// for many bytes at a time, never one sample's worth.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace wfdb {
+
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    // Reads up to n bytes; returns the number read (fewer only at the end of
+    // the file or on an error, which failed() then tells).
+    virtual size_t read(void *buffer, size_t n) = 0;
+    // Moves to an absolute byte position; false if the file cannot seek there.
+    virtual bool seek(uint64_t offset) = 0;
+    virtual bool failed() const = 0;
+    // The name the file was found under (prefix + name, or the address).
+    virtual const std::string &name() const = 0;
+};
+
+class OutputFile {
+public:
+    virtual ~OutputFile() = default;
+    // Each returns false if the data could not be written (disk full, ...).
+    virtual bool write(const void *data, size_t n) = 0;
+    virtual bool flush() = 0;
+    virtual bool close() = 0;
+    virtual const std::string &name() const = 0;
+};
+
+// Finds and opens `record.type` (or `record` alone when type is empty) for
+// reading through the WFDB path, as the library's file lookup does. Returns
+// null when no candidate can be opened.
+std::unique_ptr<InputFile> open_input(const std::string &type, const std::string &record);
+
+// Creates `record.type` for writing relative to the current folder, making
+// missing folders on the way. Returns null on failure.
+std::unique_ptr<OutputFile> open_output(const std::string &type, const std::string &record);
+
+// Opens an http or https address for reading, with range requests where the
+// server supports them. Returns null when the address cannot be read.
+std::unique_ptr<InputFile> open_remote(const std::string &url);
+
+}  // namespace wfdb

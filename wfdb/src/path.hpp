@@ -1,0 +1,7 @@
+#pragma once
+
+namespace wfdb {
+
+struct PathState {};
+
+}  // namespace wfdb

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace wfdb {
+
+struct OutputState {};
+
+}  // namespace wfdb
