@@ -35,5 +35,9 @@ function(vord_add_module name)
     LIBRARY_OUTPUT_DIRECTORY ${VORD_MEX_OUTPUT_DIRECTORY}
     BUILD_RPATH "\$ORIGIN/../lib"
     INSTALL_RPATH "\$ORIGIN/../lib")
+  # The help text (and Octave tests) of a module sit beside its MEX file.
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.m)
+    configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${name}.m ${VORD_MEX_OUTPUT_DIRECTORY}/${name}.m COPYONLY)
+  endif()
   set(VORD_ALL_MODULES ${VORD_ALL_MODULES} ${name} CACHE INTERNAL "")
 endfunction()
