@@ -1,0 +1,7 @@
+#include "instance.hpp"
+
+namespace wfdb {
+
+bool annotation_code_modified(int) { return false; }
+
+}  // namespace wfdb
