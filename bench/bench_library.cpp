@@ -1,0 +1,341 @@
+// Library benchmarks: full reads (getvec, getframe) of long generated records
+// in formats 16 and 212, seeks, full writes, annotation writes and reads, each
+// reported in ns per vector (or per annotation), and a plain decode loop over
+// the same signal files as the floor of what reading the bytes costs.
+//
+//   bench_library [--records=DIR] [google-benchmark flags]
+//
+// Records are generated once into a temporary folder (or DIR, reused when the
+// files are already there). Record 100 of the shared test records is read too
+// when VORD_RECORDS names its folder.
+
+#include <benchmark/benchmark.h>
+
+#include <wfdb/wfdb.h>
+#include <wfdb/ecgcodes.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string g_dir;
+
+struct RecordShape {
+    const char *name;
+    int fmt;
+    int nsig;
+    double seconds;
+};
+
+// 30 minutes and 24 hours of two signals, 30 minutes of twelve, at 360 Hz.
+const RecordShape kShapes[] = {
+    {"b212s2m30", 212, 2, 1800}, {"b16s2m30", 16, 2, 1800},
+    {"b212s12m30", 212, 12, 1800}, {"b16s12m30", 16, 12, 1800},
+    {"b212s2h24", 212, 2, 86400}, {"b16s2h24", 16, 2, 86400},
+};
+const double kFreq = 360;
+
+long frames_of(const RecordShape &r) { return static_cast<long>(r.seconds * kFreq); }
+
+bool exists(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// A plausible ECG-like waveform: a sharp beat every 0.8 s over a slow wave.
+int synthetic_sample(long t, int s) {
+    double phase = std::fmod(t / kFreq, 0.8);
+    double beat = 800.0 * std::exp(-std::pow((phase - 0.2) / 0.012, 2));
+    return static_cast<int>(beat + 60.0 * std::sin(t / 90.0 + s) + 7 * s) & 0x7ff;
+}
+
+void write_record(const RecordShape &r) {
+    std::string dat = std::string(r.name) + ".dat";
+    if (exists(g_dir + "/" + r.name + ".hea") && exists(g_dir + "/" + dat)) return;
+    std::vector<WFDB_Siginfo> si(r.nsig);
+    std::vector<std::string> desc(r.nsig);
+    for (int s = 0; s < r.nsig; ++s) {
+        desc[s] = "lead " + std::to_string(s);
+        si[s] = WFDB_Siginfo{};
+        si[s].fname = const_cast<char *>(dat.c_str());
+        si[s].desc = const_cast<char *>(desc[s].c_str());
+        si[s].units = const_cast<char *>("mV");
+        si[s].gain = 200;
+        si[s].fmt = r.fmt;
+        si[s].spf = 1;
+        si[s].adcres = 12;
+    }
+    setsampfreq(kFreq);
+    if (osigfopen(si.data(), r.nsig) != r.nsig) {
+        std::fprintf(stderr, "cannot create %s\n", r.name);
+        std::exit(1);
+    }
+    std::vector<WFDB_Sample> v(r.nsig);
+    for (long t = 0, n = frames_of(r); t < n; ++t) {
+        for (int s = 0; s < r.nsig; ++s) v[s] = synthetic_sample(t, s);
+        putvec(v.data());
+    }
+    newheader(const_cast<char *>(r.name));
+    wfdbquit();
+}
+
+void write_annotations(const char *record, long count) {
+    if (exists(g_dir + "/" + record + ".bnc")) return;
+    WFDB_Anninfo ai{const_cast<char *>("bnc"), WFDB_WRITE};
+    setsampfreq(kFreq);
+    if (annopen(const_cast<char *>(record), &ai, 1) < 0) std::exit(1);
+    WFDB_Annotation a{};
+    unsigned char aux[] = {3, '(', 'N', 0};
+    for (long i = 0; i < count; ++i) {
+        a.time = i * 288 + (i % 7);
+        a.anntyp = (i % 50 == 0) ? RHYTHM : ((i % 11 == 0) ? PVC : NORMAL);
+        a.aux = a.anntyp == RHYTHM ? aux : nullptr;
+        putann(0, &a);
+    }
+    wfdbquit();
+}
+
+void per_vector(benchmark::State &state, double vectors) {
+    state.counters["s_per_vector"] =
+        benchmark::Counter(vectors, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void open_or_die(benchmark::State &state, const char *record, int nsig) {
+    std::vector<WFDB_Siginfo> si(nsig > 0 ? nsig : 1);
+    if (isigopen(const_cast<char *>(record), si.data(), nsig) != nsig)
+        state.SkipWithError("isigopen failed");
+}
+
+void BM_getvec(benchmark::State &state, const RecordShape *r) {
+    std::vector<WFDB_Sample> v(r->nsig);
+    double vectors = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        wfdbquit();
+        open_or_die(state, r->name, r->nsig);
+        state.ResumeTiming();
+        long n = 0;
+        while (getvec(v.data()) > 0) ++n;
+        benchmark::DoNotOptimize(v.data());
+        vectors += n;
+    }
+    per_vector(state, vectors);
+}
+
+void BM_getframe(benchmark::State &state, const RecordShape *r) {
+    std::vector<WFDB_Sample> v(r->nsig);
+    double vectors = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        wfdbquit();
+        open_or_die(state, r->name, r->nsig);
+        state.ResumeTiming();
+        long n = 0;
+        while (getframe(v.data()) > 0) ++n;
+        vectors += n;
+    }
+    per_vector(state, vectors);
+}
+
+// The floor: read the whole file into memory and decode it in a plain loop.
+void BM_plain_decode(benchmark::State &state, const RecordShape *r) {
+    std::string path = g_dir + "/" + r->name + ".dat";
+    std::vector<unsigned char> bytes;
+    std::vector<int> out(static_cast<size_t>(r->nsig) * 4096);
+    double vectors = 0;
+    for (auto _ : state) {
+        FILE *f = std::fopen(path.c_str(), "rb");
+        if (!f) { state.SkipWithError("no signal file"); return; }
+        std::fseek(f, 0, SEEK_END);
+        bytes.resize(static_cast<size_t>(std::ftell(f)));
+        std::fseek(f, 0, SEEK_SET);
+        size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        long sum = 0;
+        size_t k = 0;
+        if (r->fmt == 212) {
+            for (size_t i = 0; i + 2 < got; i += 3) {
+                const unsigned char *b = &bytes[i];
+                int s0 = b[0] | ((b[1] & 0x0f) << 8);
+                int s1 = b[2] | ((b[1] & 0xf0) << 4);
+                out[k] = (s0 << 20) >> 20;
+                out[k + 1] = (s1 << 20) >> 20;
+                k += 2;
+                if (k >= out.size()) { sum += out[0]; k = 0; }
+            }
+        } else {
+            for (size_t i = 0; i + 1 < got; i += 2) {
+                out[k++] = static_cast<short>(bytes[i] | (bytes[i + 1] << 8));
+                if (k >= out.size()) { sum += out[0]; k = 0; }
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+        vectors += frames_of(*r);
+    }
+    per_vector(state, vectors);
+}
+
+void BM_seek(benchmark::State &state, const RecordShape *r) {
+    std::vector<WFDB_Sample> v(r->nsig);
+    wfdbquit();
+    open_or_die(state, r->name, r->nsig);
+    long n = frames_of(*r), t = 12345;
+    for (auto _ : state) {
+        t = (t * 1103515245 + 12345) % (n - 10);
+        if (t < 0) t = -t;
+        isigsettime(t);
+        getvec(v.data());
+    }
+    benchmark::DoNotOptimize(v.data());
+}
+
+void BM_putvec(benchmark::State &state, int fmt, int nsig) {
+    const long n = 650000;
+    std::vector<WFDB_Sample> v(nsig);
+    std::string name = "bw" + std::to_string(fmt);
+    std::string dat = name + ".dat";
+    double vectors = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        wfdbquit();
+        std::vector<WFDB_Siginfo> si(nsig);
+        for (int s = 0; s < nsig; ++s) {
+            si[s] = WFDB_Siginfo{};
+            si[s].fname = const_cast<char *>(dat.c_str());
+            si[s].desc = const_cast<char *>("w");
+            si[s].gain = 200;
+            si[s].fmt = fmt;
+            si[s].spf = 1;
+        }
+        setsampfreq(kFreq);
+        if (osigfopen(si.data(), nsig) != nsig) { state.SkipWithError("osigfopen failed"); return; }
+        state.ResumeTiming();
+        for (long t = 0; t < n; ++t) {
+            v[0] = static_cast<int>(t & 0x3ff);
+            for (int s = 1; s < nsig; ++s) v[s] = v[0] - s;
+            putvec(v.data());
+        }
+        wfdbquit();  // includes the final flush and close
+        vectors += n;
+    }
+    per_vector(state, vectors);
+}
+
+void BM_getann(benchmark::State &state) {
+    double count = 0;
+    WFDB_Anninfo ai{const_cast<char *>("bnc"), WFDB_READ};
+    WFDB_Annotation a;
+    for (auto _ : state) {
+        state.PauseTiming();
+        wfdbquit();
+        if (annopen(const_cast<char *>("b212s2m30"), &ai, 1) < 0) { state.SkipWithError("annopen"); return; }
+        state.ResumeTiming();
+        long n = 0;
+        while (getann(0, &a) == 0) ++n;
+        count += n;
+    }
+    state.counters["s_per_annotation"] =
+        benchmark::Counter(count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_putann(benchmark::State &state) {
+    double count = 0;
+    WFDB_Anninfo ai{const_cast<char *>("bnw"), WFDB_WRITE};
+    WFDB_Annotation a{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        wfdbquit();
+        setsampfreq(kFreq);
+        if (annopen(const_cast<char *>("b212s2m30"), &ai, 1) < 0) { state.SkipWithError("annopen"); return; }
+        state.ResumeTiming();
+        for (long i = 0; i < 200000; ++i) {
+            a.time = i * 288;
+            a.anntyp = NORMAL;
+            putann(0, &a);
+        }
+        wfdbquit();
+        count += 200000;
+    }
+    state.counters["s_per_annotation"] =
+        benchmark::Counter(count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Prints, after the usual table, the getvec cost beside the plain decode of
+// the same file.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            auto it = run.counters.find("s_per_vector");
+            if (it != run.counters.end()) ns_[run.benchmark_name()] = it->second.value * 1e9;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-14s %16s %16s %16s %8s\n", "record", "getvec ns/vec", "getframe ns/vec",
+                    "plain ns/vec", "ratio");
+        for (const RecordShape &r : kShapes) {
+            std::string n = r.name;
+            double g = ns_["getvec/" + n], f = ns_["getframe/" + n], p = ns_["plain_decode/" + n];
+            if (g > 0 && p > 0)
+                std::printf("%-14s %16.2f %16.2f %16.2f %8.2f\n", r.name, g, f, p, g / p);
+        }
+    }
+
+private:
+    std::map<std::string, double> ns_;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--records=", 10) == 0) g_dir = argv[i] + 10;
+        else args.push_back(argv[i]);
+    }
+    if (g_dir.empty()) {
+        char tmpl[] = "/tmp/vord-bench-XXXXXX";
+        g_dir = mkdtemp(tmpl);
+    }
+    mkdir(g_dir.c_str(), 0755);
+    if (chdir(g_dir.c_str()) != 0) return 1;
+    std::string path = ".";
+    if (const char *shared = std::getenv("VORD_RECORDS")) path += std::string(" ") + shared;
+    setwfdb(const_cast<char *>(path.c_str()));
+    wfdbquiet();
+    std::fprintf(stderr, "records in %s\n", g_dir.c_str());
+    for (const RecordShape &r : kShapes) write_record(r);
+    write_annotations("b212s2m30", 200000);
+
+    for (const RecordShape &r : kShapes) {
+        benchmark::RegisterBenchmark(("getvec/" + std::string(r.name)).c_str(), BM_getvec, &r)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("getframe/" + std::string(r.name)).c_str(), BM_getframe, &r)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("plain_decode/" + std::string(r.name)).c_str(), BM_plain_decode, &r)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("seek_and_read/b212s2m30", BM_seek, &kShapes[0]);
+    benchmark::RegisterBenchmark("putvec/fmt212_2sig", BM_putvec, 212, 2)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("putvec/fmt16_2sig", BM_putvec, 16, 2)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("getann/200000", BM_getann)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("putann/200000", BM_putann)->Unit(benchmark::kMillisecond);
+    if (std::getenv("VORD_RECORDS")) {
+        static const RecordShape rec100{"100", 212, 2, 650000 / kFreq};
+        benchmark::RegisterBenchmark("getvec/100", BM_getvec, &rec100)->Unit(benchmark::kMillisecond);
+    }
+
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
