@@ -6,7 +6,6 @@
 % Prints one table row per call: best of several runs, in ms.
 function octave_bench()
   setenv('WFDB', ['. ' getenv('VORD_RECORDS')]);
-  VORD_setwfdb_if_needed();
   rows = {};
   rows(end+1, :) = {'getvec(2), 30 min fmt 212 (648000 vectors)', time_best(@() read_all('b212s2m30', 2), 5)};
   rows(end+1, :) = {'getvec(2), 30 min fmt 16', time_best(@() read_all('b16s2m30', 2), 5)};
@@ -22,10 +21,6 @@ function octave_bench()
   for i = 1:rows(rows)
     printf('%-48s %10.1f\n', rows{i, 1}, rows{i, 2});
   end
-end
-
-function VORD_setwfdb_if_needed()
-  % The library reads WFDB when it first searches; nothing else to do.
 end
 
 function ms = time_best(f, n)
