@@ -10,6 +10,7 @@ struct MessageState {
     bool quiet = false;
     bool any = false;          // false until the first message
     std::string last;          // the last message, exactly as printed
+    bool memerr_fatal = true;  // wfdbmemerr setting
 };
 
 // Formats, prints (unless quiet) and stores one message, like the library's

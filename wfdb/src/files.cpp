@@ -1,0 +1,292 @@
+#include "files.hpp"
+
+#include "instance.hpp"
+
+#include <wfdb/wfdb.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace wfdb {
+
+namespace {
+
+constexpr size_t block_size = 64 * 1024;
+
+// A local file (or standard input) read through one large buffer.
+class LocalInput final : public InputFile {
+public:
+    LocalInput(int fd, std::string name, bool owned)
+        : fd_(fd), owned_(owned), name_(std::move(name)), buffer_(block_size) {}
+    ~LocalInput() override {
+        if (owned_) ::close(fd_);
+    }
+
+    size_t read(void *out, size_t n) override {
+        char *dst = static_cast<char *>(out);
+        size_t done = 0;
+        while (done < n) {
+            if (pos_ < end_) {
+                size_t k = std::min(n - done, end_ - pos_);
+                std::memcpy(dst + done, buffer_.data() + pos_, k);
+                pos_ += k;
+                done += k;
+                continue;
+            }
+            if (eof_ || failed_) break;
+            size_t want = n - done;
+            if (want >= buffer_.size()) {
+                // Large requests go straight into the caller's memory.
+                ssize_t got = raw_read(dst + done, want);
+                if (got <= 0) break;
+                done += static_cast<size_t>(got);
+                continue;
+            }
+            ssize_t got = raw_read(buffer_.data(), buffer_.size());
+            if (got <= 0) break;
+            pos_ = 0;
+            end_ = static_cast<size_t>(got);
+        }
+        return done;
+    }
+
+    bool seek(uint64_t offset) override {
+        if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
+        off_t where = ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET);
+        if (where < 0) return false;
+        pos_ = end_ = 0;
+        eof_ = false;
+        return true;
+    }
+
+    bool failed() const override { return failed_; }
+    const std::string &name() const override { return name_; }
+
+private:
+    ssize_t raw_read(char *dst, size_t n) {
+        for (;;) {
+            ssize_t got = ::read(fd_, dst, n);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) failed_ = true;
+            if (got == 0) eof_ = true;
+            return got;
+        }
+    }
+
+    int fd_;
+    bool owned_;
+    std::string name_;
+    std::vector<char> buffer_;
+    size_t pos_ = 0, end_ = 0;
+    bool eof_ = false, failed_ = false;
+};
+
+// A local file (or standard output) written through one large buffer.
+class LocalOutput final : public OutputFile {
+public:
+    LocalOutput(int fd, std::string name, bool owned)
+        : fd_(fd), owned_(owned), name_(std::move(name)) {
+        buffer_.reserve(block_size);
+    }
+    ~LocalOutput() override { close(); }
+
+    bool write(const void *data, size_t n) override {
+        if (fd_ < 0) return false;
+        const char *src = static_cast<const char *>(data);
+        if (buffer_.size() + n <= block_size) {
+            buffer_.insert(buffer_.end(), src, src + n);
+            return true;
+        }
+        if (!flush()) return false;
+        if (n >= block_size) return raw_write(src, n);
+        buffer_.insert(buffer_.end(), src, src + n);
+        return true;
+    }
+
+    bool flush() override {
+        if (fd_ < 0) return false;
+        bool ok = raw_write(buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return ok;
+    }
+
+    bool close() override {
+        if (fd_ < 0) return !failed_;
+        bool ok = flush();
+        if (owned_ && ::close(fd_) != 0) ok = false;
+        fd_ = -1;
+        if (!ok) failed_ = true;
+        return ok;
+    }
+
+    const std::string &name() const override { return name_; }
+
+private:
+    bool raw_write(const char *src, size_t n) {
+        while (n > 0) {
+            ssize_t put = ::write(fd_, src, n);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) {
+                failed_ = true;
+                return false;
+            }
+            src += put;
+            n -= static_cast<size_t>(put);
+        }
+        return true;
+    }
+
+    int fd_;
+    bool owned_;
+    std::string name_;
+    std::vector<char> buffer_;
+    bool failed_ = false;
+};
+
+void note_built(const std::string &name) {
+    PathState &p = instance().path;
+    p.last_file = name;
+    p.any_file = true;
+}
+
+// Opens one local candidate for reading; directories are not files.
+std::unique_ptr<InputFile> open_local(const std::string &name) {
+    int fd;
+    do {
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<LocalInput>(fd, name, true);
+}
+
+// One candidate name: refused when it contains "..", else opened locally or
+// through the network.
+std::unique_ptr<InputFile> try_candidate(const std::string &name) {
+    note_built(name);
+    if (name.find("..") != std::string::npos) return nullptr;
+    if (is_url(name)) return open_remote(name);
+    return open_local(name);
+}
+
+// `mitdb/100/` stands for `mitdb/100/100`.
+std::string expand_trailing_slash(const std::string &record) {
+    if (record.size() <= 1 || record.back() != '/') return record;
+    std::string body = record.substr(0, record.size() - 1);
+    size_t slash = body.rfind('/');
+    std::string last = slash == std::string::npos ? body : body.substr(slash + 1);
+    return record + last;
+}
+
+// Normalises (type, record) as the lookup does: an empty record takes the
+// type's place. False when both are empty.
+bool file_name_parts(const std::string &type_in, const std::string &record_in, std::string &type,
+                     std::string &record) {
+    type = type_in;
+    record = record_in;
+    if (record.empty()) {
+        record = type;
+        type.clear();
+    }
+    if (record.empty()) return false;
+    record = expand_trailing_slash(record);
+    return true;
+}
+
+std::string join(const std::string &record, const std::string &type) {
+    return type.empty() ? record : record + "." + type;
+}
+
+bool make_parent_folders(const std::string &name) {
+    bool made = false;
+    for (size_t slash = name.find('/', 1); slash != std::string::npos;
+         slash = name.find('/', slash + 1)) {
+        std::string dir = name.substr(0, slash);
+        if (::mkdir(dir.c_str(), 0755) == 0) made = true;
+    }
+    return made;
+}
+
+}  // namespace
+
+std::unique_ptr<InputFile> open_input(const std::string &type_in, const std::string &record_in) {
+    std::string type, record;
+    if (!file_name_parts(type_in, record_in, type, record)) return nullptr;
+    if (record == "-") {
+        note_built("-");
+        return std::make_unique<LocalInput>(0, "-", false);
+    }
+    path_ensure();
+    const std::string name = join(record, type);
+    // The alternate candidate: the type cut to its first three characters.
+    const std::string alternate = record + "." + type.substr(0, 3);
+    const bool has_alternate = alternate != name;
+
+    std::unique_ptr<InputFile> file;
+    if (is_url(record) && (record.compare(0, 7, "http://") == 0 ||
+                           record.compare(0, 8, "https://") == 0)) {
+        file = try_candidate(name);
+        if (!file && has_alternate) file = try_candidate(alternate);
+    }
+    // A copy: a successful open changes the search list.
+    const std::vector<std::string> search = instance().path.search;
+    const std::string &current = instance().record.current_record;
+    for (size_t i = 0; !file && i < search.size(); ++i) {
+        std::string prefix = component_prefix(search[i], current);
+        file = try_candidate(prefix + name);
+        if (!file && has_alternate) file = try_candidate(prefix + alternate);
+    }
+    if (file) path_note_found(file->name());
+    return file;
+}
+
+std::unique_ptr<OutputFile> open_output(const std::string &type_in, const std::string &record_in) {
+    std::string type, record;
+    if (!file_name_parts(type_in, record_in, type, record)) return nullptr;
+    if (record == "-") {
+        note_built("-");
+        return std::make_unique<LocalOutput>(1, "-", false);
+    }
+    const std::string name = join(record, type);
+    note_built(name);
+    if (is_url(name)) return nullptr;  // remote files are read-only
+    auto create = [&] {
+        int fd;
+        do {
+            fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    };
+    int fd = create();
+    if (fd < 0 && make_parent_folders(name)) fd = create();
+    if (fd < 0) return nullptr;
+    return std::make_unique<LocalOutput>(fd, name, true);
+}
+
+}  // namespace wfdb
+
+using namespace wfdb;
+
+WFDB_API char *wfdbfile(char *file_type, char *record) {
+    return guarded("wfdbfile", static_cast<char *>(nullptr), [&]() -> char * {
+        PathState &p = instance().path;
+        if (!file_type && !record) return p.any_file ? &p.last_file[0] : nullptr;
+        if (record) {
+            size_t n = std::strlen(record);
+            if (n >= 4 && std::strcmp(record + n - 4, ".hea") == 0) record[n - 4] = '\0';
+        }
+        auto file = open_input(file_type ? file_type : "", record ? record : "");
+        if (!file) return nullptr;
+        p.file_result = file->name();
+        return &p.file_result[0];
+    });
+}
