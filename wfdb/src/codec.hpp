@@ -38,6 +38,17 @@ struct SampleCodec {
     size_t (*encode)(const int32_t *samples, size_t count, uint8_t *bytes);
 };
 
+// The value every reader returns for an invalid sample (WFDB_INVALID_SAMPLE).
+constexpr int32_t kInvalidSample = -32768;
+
+// The low `bits` bits of v as a two's-complement value (bits 1..32).
+inline int32_t sign_extend(int32_t v, int bits) {
+    if (bits >= 32) return v;
+    const uint32_t m = 1u << (bits - 1);
+    const uint32_t low = static_cast<uint32_t>(v) & ((m << 1) - 1u);
+    return static_cast<int32_t>((low ^ m) - m);
+}
+
 // The codec of a fixed-size format (8, 16, 61, 80, 160, 212, 310, 311, 24,
 // 32); null for format 0, the FLAC formats and unknown formats.
 const SampleCodec *find_sample_codec(int format);
@@ -48,5 +59,29 @@ bool is_flac_format(int format);
 // Bytes needed for `count` samples of a fixed-size format, including the
 // short form of a trailing partial unit.
 size_t encoded_size(const SampleCodec &codec, size_t count);
+
+// The value a reader gets back for `value` written in this format (before
+// invalid codes are mapped): WFDB_INVALID_SAMPLE becomes the format's invalid
+// code, then only the format's low bits are kept. Format 8 stores differences
+// instead (format8_differences).
+int32_t stored_value(const SampleCodec &codec, int32_t value);
+
+// Replaces the format's invalid code by WFDB_INVALID_SAMPLE in decoded
+// samples (nothing to do where the two are equal or the format has none).
+void map_invalid(const SampleCodec &codec, int32_t *samples, size_t count);
+
+// Format 8, shared by reader and writer. The stream starts at a frame
+// boundary of a group of `nsig` signals with spf[s] samples per frame each
+// (it may end inside a frame); `running`/`previous` hold one value per signal
+// and are advanced over the block.
+//
+// Turns decoded first differences into sample values in place.
+void format8_integrate(int32_t *samples, size_t count, const int *spf, size_t nsig,
+                       int32_t *running);
+// Computes the differences to store for `values`, each clamped to -128..127
+// (the stored value then catches up over several samples). Returns true if
+// any difference was clamped.
+bool format8_differences(const int32_t *values, int32_t *differences, size_t count,
+                         const int *spf, size_t nsig, int32_t *previous);
 
 }  // namespace wfdb

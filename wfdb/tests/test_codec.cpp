@@ -1,0 +1,290 @@
+// Sample codecs: byte layouts of every fixed-size format, from the format
+// definitions, round trips at every width edge, partial units, and the
+// format-8 running sums.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "codec.hpp"
+
+using namespace wfdb;
+using Bytes = std::vector<uint8_t>;
+using Samples = std::vector<int32_t>;
+
+namespace {
+
+const SampleCodec &codec(int fmt) {
+    const SampleCodec *c = find_sample_codec(fmt);
+    if (!c) throw std::runtime_error("no codec for format " + std::to_string(fmt));
+    return *c;
+}
+
+Bytes encode(int fmt, const Samples &s) {
+    const SampleCodec &c = codec(fmt);
+    Bytes b(encoded_size(c, s.size()) + 8, 0xAA);  // slack shows writes past the size
+    size_t n = c.encode(s.data(), s.size(), b.data());
+    EXPECT_EQ(n, encoded_size(c, s.size())) << "format " << fmt;
+    for (size_t i = n; i < b.size(); ++i) EXPECT_EQ(b[i], 0xAA) << "format " << fmt << " wrote past its size";
+    b.resize(n);
+    return b;
+}
+
+// Decodes with room for `count` samples and a guard after them.
+Samples decode(int fmt, const Bytes &b, size_t count) {
+    const SampleCodec &c = codec(fmt);
+    Samples s(count + 4, 0x5A5A5A5A);
+    size_t n = c.decode(b.data(), b.size(), s.data(), count);
+    for (size_t i = count; i < s.size(); ++i) EXPECT_EQ(s[i], 0x5A5A5A5A) << "format " << fmt << " wrote past count";
+    s.resize(n);
+    return s;
+}
+
+Bytes hex(const char *text) {
+    Bytes b;
+    unsigned v;
+    int used;
+    while (std::sscanf(text, " %2x%n", &v, &used) == 1) {
+        b.push_back(static_cast<uint8_t>(v));
+        text += used;
+    }
+    return b;
+}
+
+}  // namespace
+
+TEST(Codec, RegistryListsEveryFixedSizeFormat) {
+    for (int fmt : {8, 16, 61, 80, 160, 212, 310, 311, 24, 32}) {
+        const SampleCodec *c = find_sample_codec(fmt);
+        ASSERT_NE(c, nullptr) << fmt;
+        EXPECT_EQ(c->format, fmt);
+        EXPECT_FALSE(is_flac_format(fmt));
+    }
+    for (int fmt : {0, 1, 9, 100, 213, 508, 516, 524, -16})
+        EXPECT_EQ(find_sample_codec(fmt), nullptr) << fmt;
+    for (int fmt : {508, 516, 524}) EXPECT_TRUE(is_flac_format(fmt));
+    EXPECT_FALSE(is_flac_format(500));
+}
+
+// The stream 0, 1, -1, 100 in each format, and the worked examples.
+TEST(Codec, ByteLayouts) {
+    struct Case { int fmt; Samples in; const char *bytes; };
+    const Case cases[] = {
+        {16, {0, 1, -1, 100}, "00 00 01 00 ff ff 64 00"},
+        {61, {0, 1, -1, 100}, "00 00 00 01 ff ff 00 64"},
+        {80, {0, 1, -1, 100}, "80 81 7f e4"},
+        {160, {0, 1, -1, 100}, "00 80 01 80 ff 7f 64 80"},
+        {24, {0, 1, -1, 100}, "00 00 00 01 00 00 ff ff ff 64 00 00"},
+        {32, {0, 1, -1, 100}, "00 00 00 00 01 00 00 00 ff ff ff ff 64 00 00 00"},
+        {8, {0, 1, -2, 101, -128, 127}, "00 01 fe 65 80 7f"},
+        {212, {-100, 0, 0, -1, 100, -2, 200, -3, 300, -4}, "9c 0f 00 00 f0 ff 64 f0 fe c8 f0 fd 2c f1 fc"},
+        {310, {0, 1, -1}, "00 f8 02 f8"},
+        {311, {0, 1, -1}, "00 04 f0 3f"},
+        // Trailing partial units in their short forms.
+        {212, {-100, 0, 5}, "9c 0f 00 05 00"},
+        {212, {-1}, "ff 0f"},
+        {310, {0, 1, -1, -1}, "00 f8 02 f8 fe 07"},
+        {310, {0, 1, -1, 5, -1}, "00 f8 02 f8 0a 00 fe 07"},
+        {311, {0, 1, -1, -1}, "00 04 f0 3f ff 03"},
+        {311, {0, 1, -1, 5, -1}, "00 04 f0 3f 05 fc 0f 00"},
+        // Extreme values of each width.
+        {16, {-32768, 32767}, "00 80 ff 7f"},
+        {80, {-128, 127}, "00 ff"},
+        {160, {-32768, 32767}, "00 00 ff ff"},
+        {24, {-8388608, 8388607}, "00 00 80 ff ff 7f"},
+        {32, {INT32_MIN, INT32_MAX}, "00 00 00 80 ff ff ff 7f"},
+        {212, {-2048, 2047}, "00 78 ff"},
+        {311, {-512, 511, 0}, "00 fe 07 00"},
+        {310, {-512, 511, -512}, "00 04 fe 83"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("format " + std::to_string(c.fmt));
+        EXPECT_EQ(encode(c.fmt, c.in), hex(c.bytes));
+    }
+}
+
+// Decoding the bytes of each format, written out by hand.
+TEST(Codec, DecodesHandBuiltBytes) {
+    struct Case { int fmt; const char *bytes; size_t count; Samples out; };
+    const Case cases[] = {
+        {16, "00 00 01 00 ff ff 64 00 00 80", 5, {0, 1, -1, 100, -32768}},
+        {61, "00 00 00 01 ff ff 00 64 80 00", 5, {0, 1, -1, 100, -32768}},
+        {80, "80 81 7f e4 00 ff", 6, {0, 1, -1, 100, -128, 127}},
+        {160, "00 80 01 80 ff 7f 64 80 00 00 ff ff", 6, {0, 1, -1, 100, -32768, 32767}},
+        {24, "00 00 00 01 00 00 ff ff ff 64 00 00 00 00 80", 5, {0, 1, -1, 100, -8388608}},
+        {32, "00 00 00 00 ff ff ff ff 00 00 00 80", 3, {0, -1, INT32_MIN}},
+        {8, "00 01 fe 65 80 7f", 6, {0, 1, -2, 101, -128, 127}},
+        {212, "9c 0f 00 00 f0 ff 64 f0 fe c8 f0 fd 2c f1 fc", 10, {-100, 0, 0, -1, 100, -2, 200, -3, 300, -4}},
+        {212, "00 78 ff", 2, {-2048, 2047}},
+        {310, "00 f8 02 f8", 3, {0, 1, -1}},
+        {311, "00 04 f0 3f", 3, {0, 1, -1}},
+        {310, "01 00 03 00", 3, {0, 1, 0}},     // bit 0 of each word is not data
+        {311, "00 00 00 c0", 3, {0, 0, 0}},     // nor are the top 2 bits of 311
+        // Files ending inside a unit: only the samples completely held.
+        {212, "9c 0f 00 05 00", 4, {-100, 0, 5}},
+        {212, "9c 0f 00 05", 4, {-100, 0}},
+        {212, "9c", 4, {}},
+        {310, "00 f8 02 f8 fe 07", 6, {0, 1, -1, -1}},
+        {310, "00 f8 02 f8 fe 07 0a", 6, {0, 1, -1, -1}},
+        {310, "00 f8 02 f8 0a 00 fe 07", 6, {0, 1, -1, 5, -1, 0}},  // two leftovers read an extra 0
+        {311, "00 04 f0 3f ff 03", 6, {0, 1, -1, -1}},
+        {311, "00 04 f0 3f 05 fc 0f", 6, {0, 1, -1, 5, -1}},        // 4n+3 bytes hold 3n+2 samples
+        {311, "00 04 f0 3f 05 fc 0f 00", 6, {0, 1, -1, 5, -1, 0}},
+        {311, "00 04 f0", 6, {0, 1}},
+        {16, "00 00 01", 4, {0}},
+        {24, "00 00 00 01 00", 4, {0}},
+        {32, "00 00 00 00 01 00 00", 4, {0}},
+        // Fewer samples wanted than the bytes hold.
+        {212, "9c 0f 00 00 f0 ff", 3, {-100, 0, 0}},
+        {310, "00 f8 02 f8 fe 07 fe 07", 4, {0, 1, -1, -1}},
+        {310, "00 f8 02 f8 fe 07 fe 07", 5, {0, 1, -1, -1, -1}},
+        {311, "00 04 f0 3f 00 04 f0 3f", 5, {0, 1, -1, 0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("format " + std::to_string(c.fmt) + " bytes " + c.bytes);
+        EXPECT_EQ(decode(c.fmt, hex(c.bytes), c.count), c.out);
+    }
+}
+
+// Sizes of the trailing partial units (17 samples: 212 -> 26 bytes, 310 and
+// 311 -> 24 bytes).
+TEST(Codec, EncodedSizes) {
+    struct Case { int fmt; size_t count, bytes; };
+    const Case cases[] = {
+        {212, 17, 26}, {310, 17, 24}, {311, 17, 24}, {212, 16, 24}, {310, 16, 22}, {311, 16, 22},
+        {310, 18, 24}, {311, 18, 24}, {212, 0, 0}, {8, 5, 5}, {16, 5, 10}, {61, 3, 6}, {80, 3, 3},
+        {160, 3, 6}, {24, 3, 9}, {32, 3, 12},
+    };
+    for (const Case &c : cases) EXPECT_EQ(encoded_size(codec(c.fmt), c.count), c.bytes) << c.fmt << " " << c.count;
+}
+
+// Random values over each format's whole range, plus the edges, survive an
+// encode/decode at every stream length around the unit size.
+TEST(Codec, RoundTripsAtEveryWidthEdge) {
+    std::mt19937 rng(12345);
+    for (int fmt : {8, 16, 61, 80, 160, 212, 310, 311, 24, 32}) {
+        const SampleCodec &c = codec(fmt);
+        const int64_t lo = -(int64_t(1) << (c.bits - 1)), hi = (int64_t(1) << (c.bits - 1)) - 1;
+        std::uniform_int_distribution<int64_t> any(lo, hi);
+        for (size_t len = 0; len <= 50; ++len) {
+            Samples in(len);
+            for (size_t i = 0; i < len; ++i) {
+                switch (i % 7) {
+                case 0: in[i] = static_cast<int32_t>(lo); break;
+                case 1: in[i] = static_cast<int32_t>(hi); break;
+                case 2: in[i] = static_cast<int32_t>(lo + 1); break;
+                case 3: in[i] = -1; break;
+                default: in[i] = static_cast<int32_t>(any(rng));
+                }
+            }
+            Bytes b = encode(fmt, in);
+            Samples out = decode(fmt, b, len);
+            ASSERT_EQ(out, in) << "format " << fmt << " length " << len;
+        }
+    }
+}
+
+// Encoders keep only the format's low bits (70000 in 16 -> 4464, in 212 ->
+// 368); stored_value predicts what a reader gets back.
+TEST(Codec, TruncatesToTheLowBits) {
+    struct Case { int fmt; int32_t in, stored; };
+    const Case cases[] = {
+        {16, 70000, 4464}, {212, 70000, 368}, {61, 70000, 4464}, {160, 40000, -25536},
+        {80, 200, -56}, {310, 1000, -24}, {311, 513, -511}, {24, 8388608, -8388608},
+        {32, INT32_MIN, INT32_MIN}, {212, -2049, 2047},
+        // WFDB_INVALID_SAMPLE becomes the format's invalid code.
+        {212, -32768, -2048}, {310, -32768, -512}, {311, -32768, -512}, {80, -32768, -128},
+        {24, -32768, -8388608}, {32, -32768, INT32_MIN}, {16, -32768, -32768}, {160, -32768, -32768},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("format " + std::to_string(c.fmt) + " value " + std::to_string(c.in));
+        const SampleCodec &k = codec(c.fmt);
+        EXPECT_EQ(stored_value(k, c.in), c.stored);
+        // The encoders themselves truncate; substituting the invalid code is
+        // the writer's step (stored_value), done before encoding.
+        Samples raw(k.unit_samples, c.in);
+        EXPECT_EQ(decode(c.fmt, encode(c.fmt, raw), raw.size()), Samples(k.unit_samples, sign_extend(c.in, k.bits)));
+        Samples stored(k.unit_samples, stored_value(k, c.in));
+        EXPECT_EQ(decode(c.fmt, encode(c.fmt, stored), stored.size()), stored);
+    }
+}
+
+TEST(Codec, MapsInvalidCodes) {
+    struct Case { int fmt; int32_t code; };
+    for (const Case &c : {Case{80, -128}, Case{212, -2048}, Case{310, -512}, Case{311, -512},
+                          Case{24, -8388608}, Case{32, INT32_MIN}, Case{16, -32768}}) {
+        const SampleCodec &k = codec(c.fmt);
+        EXPECT_TRUE(k.has_invalid);
+        EXPECT_EQ(k.invalid_code, c.code);
+        Samples s = {c.code, c.code + 1, 0, c.code};
+        map_invalid(k, s.data(), s.size());
+        EXPECT_EQ(s, (Samples{-32768, c.code + 1, 0, -32768})) << c.fmt;
+    }
+    // Format 8 has no invalid code: -128 differences stay as they are.
+    const SampleCodec &k8 = codec(8);
+    EXPECT_FALSE(k8.has_invalid);
+    EXPECT_TRUE(k8.differential);
+    Samples s = {-128, -32768};
+    map_invalid(k8, s.data(), s.size());
+    EXPECT_EQ(s, (Samples{-128, -32768}));
+}
+
+// Format 8: input 0, 1, -1, 100, -100, 200 -> bytes 00 01 fe 65 80 7f, read
+// back as 0, 1, -1, 100, -28, 99.
+TEST(Codec, Format8DifferencesAndRunningSums) {
+    const int spf[] = {1};
+    Samples values = {0, 1, -1, 100, -100, 200}, diff(values.size());
+    int32_t previous[] = {0};  // the writer starts from initval = first sample
+    EXPECT_TRUE(format8_differences(values.data(), diff.data(), diff.size(), spf, 1, previous));
+    EXPECT_EQ(previous[0], 99);
+    EXPECT_EQ(encode(8, diff), hex("00 01 fe 65 80 7f"));
+
+    Samples back = decode(8, hex("00 01 fe 65 80 7f"), 6);
+    int32_t running[] = {0};
+    format8_integrate(back.data(), back.size(), spf, 1, running);
+    EXPECT_EQ(back, (Samples{0, 1, -1, 100, -28, 99}));
+    EXPECT_EQ(running[0], 99);
+
+    // No clamping: false, and the values come back exactly.
+    Samples small = {5, 6, 4, 4}, d2(4);
+    int32_t prev2[] = {5};
+    EXPECT_FALSE(format8_differences(small.data(), d2.data(), 4, spf, 1, prev2));
+    EXPECT_EQ(d2, (Samples{0, 1, -2, 0}));
+}
+
+// Two signals with spf 2 and 1: each keeps its own running value across
+// frames and across blocks that end inside a frame.
+TEST(Codec, Format8KeepsOneRunningValuePerSignal) {
+    const int spf[] = {2, 1};
+    // stream a0 a1 b0 a2 a3 b1 a4
+    Samples diff = {1, 2, 10, 3, 4, -20, 5};
+    int32_t running[] = {100, -100};
+    Samples s = diff;
+    format8_integrate(s.data(), 3, spf, 2, running);  // one whole frame
+    format8_integrate(s.data() + 3, 4, spf, 2, running);  // a frame and a part
+    EXPECT_EQ(s, (Samples{101, 103, -90, 106, 110, -110, 115}));
+    EXPECT_EQ(running[0], 115);
+    EXPECT_EQ(running[1], -110);
+
+    Samples values = {101, 103, -90, 106, 110, -110}, d(6);
+    int32_t previous[] = {100, -100};
+    EXPECT_FALSE(format8_differences(values.data(), d.data(), 6, spf, 2, previous));
+    EXPECT_EQ(d, (Samples{1, 2, 10, 3, 4, -20}));
+
+    const int none[] = {0, 0};  // a frame without samples must not loop forever
+    int32_t r[] = {0, 0};
+    format8_integrate(s.data(), s.size(), none, 2, r);
+    EXPECT_FALSE(format8_differences(values.data(), d.data(), 6, none, 2, r));
+}
+
+TEST(Codec, SignExtend) {
+    EXPECT_EQ(sign_extend(0xFFF, 12), -1);
+    EXPECT_EQ(sign_extend(0x7FF, 12), 2047);
+    EXPECT_EQ(sign_extend(0x800, 12), -2048);
+    EXPECT_EQ(sign_extend(70000, 16), 4464);
+    EXPECT_EQ(sign_extend(-1, 1), -1);
+    EXPECT_EQ(sign_extend(INT32_MIN, 32), INT32_MIN);
+}
