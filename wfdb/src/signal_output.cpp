@@ -1,9 +1,441 @@
+// Signal output: osigopen, osigfopen, putvec, setobsize and the output groups.
+//
+// putvec appends each frame's stored values to its group's pending stream;
+// whole blocks of the stream are encoded at once and handed to the file in one
+// write, so no system call or allocation happens per sample.
+#include "signal_output.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "annotations.hpp"
+#include "codec.hpp"
+#include "header.hpp"
 #include "instance.hpp"
+#include "wfdb/wfdb.h"
 
 namespace wfdb {
 
-long output_time() { return 0; }
-void output_flush_all() {}
-void output_close_all() {}
+namespace {
+
+// Samples of a group's stream encoded per block.
+constexpr size_t kBlockSamples = 1u << 16;
+
+bool legal_format(int fmt) {
+    static const int formats[] = WFDB_FMT_LIST;
+    for (int f : formats)
+        if (f == fmt) return true;
+    return false;
+}
+
+// What an input value of WFDB_INVALID_SAMPLE is stored as.
+int32_t invalid_code_of(int fmt) {
+    switch (fmt) {
+    case 80: case 508: return -128;
+    case 212: return -2048;
+    case 310: case 311: return -512;
+    case 24: case 524: return -8388608;
+    case 32: return INT32_MIN;
+    default: return -32768;  // 0, 8, 16, 61, 160, 516
+    }
+}
+
+// Encodes the complete packing units of the pending stream (all of it when
+// `final`, the trailing partial unit in its short form) and writes them.
+bool write_pending(OutputGroup &g, bool final) {
+    if (g.fill == 0) return !g.failed;
+    if (!g.file || !g.codec) {  // discarded output
+        g.fill = 0;
+        return true;
+    }
+    const size_t unit = static_cast<size_t>(g.codec->unit_samples);
+    size_t count = final ? g.fill : g.fill - g.fill % unit;
+    if (count > 0) {
+        size_t need = encoded_size(*g.codec, count);
+        if (g.bytes.size() < need) g.bytes.resize(need);
+        size_t n = g.codec->encode(g.stream.data(), count, g.bytes.data());
+        if (!g.failed && !g.file->write(g.bytes.data(), n)) g.failed = true;
+        g.bytes_written += n;
+        size_t rest = g.fill - count;
+        if (rest > 0) std::memmove(g.stream.data(), g.stream.data() + count, rest * sizeof(int32_t));
+        g.fill = rest;
+    }
+    return !g.failed;
+}
+
+// Flushes, pads the last block and closes one group; false after a message
+// when anything written to it was lost.
+bool close_group(OutputGroup &g, unsigned index) {
+    bool ok = write_pending(g, true);
+    if (g.file) {
+        if (g.bsize > 0 && ok) {
+            uint64_t tail = g.bytes_written % static_cast<uint64_t>(g.bsize);
+            if (tail != 0) {
+                std::vector<uint8_t> zeros(static_cast<size_t>(g.bsize - tail), 0);
+                if (!g.file->write(zeros.data(), zeros.size())) ok = false;
+                g.bytes_written += zeros.size();
+            }
+        }
+        if (!g.file->close()) ok = false;
+        g.file.reset();
+    }
+    if (!ok || g.failed) {
+        report("osigclose: write error in signal group %u\n", index);
+        return false;
+    }
+    return true;
+}
+
+// Closes every output signal; false if a write error was detected.
+bool close_signals() {
+    OutputState &o = instance().output;
+    bool ok = true;
+    for (size_t i = 0; i < o.groups.size(); ++i)
+        if (!close_group(o.groups[i], static_cast<unsigned>(i))) ok = false;
+    o.groups.clear();
+    o.signals.clear();
+    return ok;
+}
+
+// Registers the at-exit flush on the first output of the process.
+void at_exit() {
+    output_close_all();
+    annotations_close_all();
+}
+
+// A description to open, from the caller's array or a template header.
+struct Requested {
+    const char *fname;
+    const char *desc;
+    const char *units;
+    double gain;
+    int initval;
+    unsigned group;
+    int fmt, spf, bsize, adcres, adczero, baseline;
+};
+
+// Opens the described signals after those already open (their groups
+// numbered after the open groups). Returns 0, -2 or -3 (outputs closed).
+int open_signals(const char *fn, const std::vector<Requested> &req) {
+    OutputState &o = instance().output;
+    const unsigned group_base = static_cast<unsigned>(o.groups.size());
+    // The group rule and agreement within a group were checked by the caller
+    // (osigfopen) or hold by construction (a template header).
+    std::vector<OutputSignal> signals;
+    std::vector<OutputGroup> groups;
+    signals.reserve(req.size());
+    for (size_t i = 0; i < req.size(); ++i) {
+        const Requested &r = req[i];
+        OutputSignal s;
+        s.fname = r.fname ? r.fname : "";
+        s.desc = r.desc ? r.desc : "";
+        s.has_units = r.units != nullptr;
+        if (r.units) s.units = r.units;
+        s.gain = r.gain;
+        s.initval = r.initval;
+        s.group = group_base + r.group;
+        s.fmt = r.fmt;
+        s.spf = r.spf < 1 ? 1 : r.spf;
+        s.bsize = r.bsize;
+        s.adcres = r.adcres;
+        s.adczero = r.adczero;
+        s.baseline = r.baseline;
+        bool new_group = i == 0 || r.group != req[i - 1].group;
+        if (new_group) {
+            bool no_file = s.fmt == 0 && (r.fname == nullptr || s.fname == "~");
+            if (s.fmt == 0 && !no_file) s.fmt = 16;  // a named format-0 file is written as 16
+            OutputGroup g;
+            g.fmt = s.fmt;
+            g.bsize = s.bsize;
+            g.first = static_cast<unsigned>(i);
+            if (!no_file) {
+                if (is_flac_format(s.fmt)) {
+                    report("%s: libwfdb was compiled without FLAC support\n", fn);
+                    close_signals();
+                    return -3;
+                }
+                g.codec = find_sample_codec(s.fmt);
+                if (!g.codec) {
+                    report("%s: error in specification of signal %u\n", fn, static_cast<unsigned>(i));
+                    close_signals();
+                    return -2;
+                }
+                g.file = open_output("", s.fname);
+                if (!g.file) {
+                    report("%s: can't open %s\n", fn, s.fname.c_str());
+                    for (auto &made : groups) made.file.reset();
+                    close_signals();
+                    return -3;
+                }
+            }
+            groups.push_back(std::move(g));
+        } else {
+            s.fmt = groups.back().fmt;
+        }
+        s.invalid_code = invalid_code_of(s.fmt);
+        OutputGroup &g = groups.back();
+        g.count++;
+        g.frame_samples += static_cast<size_t>(s.spf);
+        signals.push_back(std::move(s));
+    }
+    const unsigned signal_base = static_cast<unsigned>(o.signals.size());
+    for (auto &g : groups) {
+        g.first += signal_base;
+        size_t frames = std::max<size_t>(1, kBlockSamples / std::max<size_t>(1, g.frame_samples));
+        size_t cap = std::min<size_t>(frames * g.frame_samples, kBlockSamples * 4);
+        cap = std::max<size_t>(cap, 64);
+        g.stream.resize(cap);
+        o.groups.push_back(std::move(g));
+    }
+    for (auto &s : signals) o.signals.push_back(std::move(s));
+    output_register_exit();
+    return 0;
+}
+
+// The slow path of putvec: appends one value, writing blocks when full.
+inline void append(OutputGroup &g, int32_t value) {
+    if (g.fill == g.stream.size()) write_pending(g, false);
+    g.stream[g.fill++] = value;
+}
+
+}  // namespace
+
+// No FLAC writer is ever made yet; the deleter exists for the group type.
+void FlacWriterDeleter::operator()(FlacWriter *) const {}
+
+long output_time() { return instance().output.out_time; }
+
+void output_flush_all() {
+    OutputState &o = instance().output;
+    for (size_t i = 0; i < o.groups.size(); ++i) {
+        OutputGroup &g = o.groups[i];
+        // Complete packing units only: a partial 212/310/311 unit stays pending
+        // until later samples complete it or the group is closed.
+        write_pending(g, false);
+        if (g.file && !g.file->flush()) g.failed = true;
+        if (g.failed && !g.reported) {
+            report("osigclose: write error in signal group %u\n", static_cast<unsigned>(i));
+            g.reported = true;
+        }
+    }
+    if (o.header) o.header->flush();
+    if (o.info) o.info->flush();
+}
+
+void output_close_all() {
+    OutputState &o = instance().output;
+    close_signals();
+    output_header_close();
+    output_info_close();
+    o.out_time = 0;
+}
+
+void output_set_skew(unsigned s, int skew) {
+    OutputState &o = instance().output;
+    if (s < o.signals.size()) o.signals[s].skew = skew;
+}
+
+void output_set_start(unsigned s, long bytes) {
+    OutputState &o = instance().output;
+    if (s < o.signals.size()) o.groups[o.signals[s].group].start = bytes;
+    o.prolog_size = bytes;
+}
+
+void output_register_exit() {
+    OutputState &o = instance().output;
+    if (o.exit_handler) return;
+    o.exit_handler = true;
+    std::atexit(at_exit);
+}
 
 }  // namespace wfdb
+
+using namespace wfdb;
+
+WFDB_API int osigfopen(WFDB_Siginfo *siarray, unsigned int nsig) {
+    return guarded("osigfopen", -3, [&]() -> int {
+        int closed = close_signals() ? 0 : -4;
+        if (!output_header_close()) closed = -4;
+        if (!siarray || nsig == 0) return closed;
+        for (unsigned s = 0; s < nsig; ++s) {
+            const WFDB_Siginfo &si = siarray[s];
+            size_t len = (si.fname ? std::strlen(si.fname) : 0) + (si.desc ? std::strlen(si.desc) : 0);
+            bool fileless = si.fmt == 0 && (!si.fname || std::strcmp(si.fname, "~") == 0);
+            if (len > 200 || si.bsize < 0 || !legal_format(si.fmt) || (!si.fname && !fileless)) {
+                report("osigfopen: error in specification of signal %u\n", s);
+                return -2;
+            }
+            if (s == 0 ? si.group != 0
+                       : !((si.group == siarray[s - 1].group &&
+                            (si.fname == siarray[s - 1].fname ||
+                             (si.fname && siarray[s - 1].fname &&
+                              std::strcmp(si.fname, siarray[s - 1].fname) == 0))) ||
+                           (si.group == siarray[s - 1].group + 1 &&
+                            !(si.fname == siarray[s - 1].fname ||
+                              (si.fname && siarray[s - 1].fname &&
+                               std::strcmp(si.fname, siarray[s - 1].fname) == 0))))) {
+                report("osigfopen: incorrect file name or group for signal %u\n", s);
+                return -2;
+            }
+            if (s > 0 && si.group == siarray[s - 1].group &&
+                (si.fmt != siarray[s - 1].fmt || si.bsize != siarray[s - 1].bsize)) {
+                report("osigfopen: error in specification of signal %u or %u\n", s - 1, s);
+                return -2;
+            }
+        }
+        std::vector<Requested> req(nsig);
+        for (unsigned s = 0; s < nsig; ++s) {
+            const WFDB_Siginfo &si = siarray[s];
+            req[s] = Requested{si.fname, si.desc,   si.units,  si.gain,   si.initval,
+                               si.group, si.fmt,    si.spf,    si.bsize,  si.adcres,
+                               si.adczero, si.baseline};
+        }
+        int status = open_signals("osigfopen", req);
+        return status < 0 ? status : static_cast<int>(nsig);
+    });
+}
+
+WFDB_API int osigopen(char *record, WFDB_Siginfo *siarray, unsigned int nsig) {
+    return guarded("osigopen", -3, [&]() -> int {
+        std::string name = record ? record : "";
+        bool keep = !name.empty() && name[0] == '+';
+        if (keep) name.erase(0, 1);
+        else {
+            close_signals();
+            output_header_close();
+        }
+        if (nsig == 0) return 0;
+        name = strip_hea(name);
+        HeaderInfo info;
+        int status = read_header(name, info);
+        if (status < 0) return status;
+        if (info.signals.size() < nsig) {
+            report("osigopen: record %s has fewer signals than needed\n", name.c_str());
+            return -3;
+        }
+        std::vector<Requested> req(nsig);
+        unsigned first_group = info.signals[0].group;
+        for (unsigned s = 0; s < nsig; ++s) {
+            const SignalSpec &t = info.signals[s];
+            if (s > 0 && t.group == info.signals[s - 1].group &&
+                (t.fmt != info.signals[s - 1].fmt || t.bsize != info.signals[s - 1].bsize)) {
+                report("osigopen: error in specification of signal %u or %u\n", s - 1, s);
+                return -2;
+            }
+            req[s] = Requested{t.fname.c_str(), t.desc.c_str(),
+                               t.has_units ? t.units.c_str() : nullptr,
+                               t.gain, t.initval, t.group - first_group, t.fmt, t.spf, t.bsize,
+                               t.adcres, t.adczero, t.baseline};
+        }
+        OutputState &o = instance().output;
+        const size_t base = o.signals.size();
+        status = open_signals("osigopen", req);
+        if (status < 0) return status;
+        if (siarray) {
+            for (unsigned s = 0; s < nsig; ++s) {
+                const OutputSignal &os = o.signals[base + s];
+                WFDB_Siginfo &si = siarray[s];
+                si.fname = const_cast<char *>(os.fname.c_str());
+                si.desc = const_cast<char *>(os.desc.c_str());
+                si.units = os.has_units ? const_cast<char *>(os.units.c_str()) : nullptr;
+                si.gain = os.gain;
+                si.initval = os.initval;
+                si.group = os.group;
+                si.fmt = os.fmt;
+                si.spf = os.spf;
+                si.bsize = os.bsize;
+                si.adcres = os.adcres;
+                si.adczero = os.adczero;
+                si.baseline = os.baseline;
+                si.nsamp = 0;
+                si.cksum = 0;
+            }
+        }
+        return static_cast<int>(nsig);
+    });
+}
+
+WFDB_API int putvec(WFDB_Sample *v) {
+    return guarded("putvec", -1, [&]() -> int {
+        OutputState &o = instance().output;
+        o.out_time++;
+        if (o.signals.empty() || !v) return 0;
+        bool clamped = false;
+        const WFDB_Sample *p = v;
+        for (OutputGroup &g : o.groups) {
+            OutputSignal *sig = &o.signals[g.first];
+            OutputSignal *end = sig + g.count;
+            const bool fast = g.fill + g.frame_samples <= g.stream.size();
+            for (; sig != end; ++sig) {
+                if (!sig->started) {
+                    int32_t first = *p == WFDB_INVALID_SAMPLE ? sig->invalid_code : *p;
+                    sig->initval = first;
+                    sig->previous = first;
+                    sig->started = true;
+                }
+                const int spf = sig->spf;
+                long sum = 0;
+                if (sig->fmt == 8) {
+                    int32_t prev = sig->previous;
+                    for (int k = 0; k < spf; ++k) {
+                        int32_t x = *p++;  // no invalid code: -32768 is clamped like any value
+                        long d = static_cast<long>(x) - prev;
+                        if (d > 127) { d = 127; clamped = true; }
+                        else if (d < -128) { d = -128; clamped = true; }
+                        prev = static_cast<int32_t>(prev + d);
+                        sum += prev;
+                        append(g, static_cast<int32_t>(d));
+                    }
+                    sig->previous = prev;
+                } else if (fast) {
+                    int32_t *dst = g.stream.data() + g.fill;
+                    const int32_t bad = sig->invalid_code;
+                    for (int k = 0; k < spf; ++k) {
+                        int32_t x = p[k];
+                        x = x == WFDB_INVALID_SAMPLE ? bad : x;
+                        sum += x;
+                        dst[k] = x;
+                    }
+                    p += spf;
+                    g.fill += static_cast<size_t>(spf);
+                } else {
+                    for (int k = 0; k < spf; ++k) {
+                        int32_t x = *p++;
+                        if (x == WFDB_INVALID_SAMPLE) x = sig->invalid_code;
+                        sum += x;
+                        append(g, x);
+                    }
+                }
+                sig->cksum += sum;
+                sig->nsamp++;
+            }
+            if (g.fill == g.stream.size()) write_pending(g, false);
+            if (g.failed) {
+                if (!g.reported) {
+                    report("putvec: write error in signal %u\n", g.first);
+                    g.reported = true;
+                }
+                return -1;
+            }
+        }
+        return clamped ? 0 : static_cast<int>(o.signals.size());
+    });
+}
+
+WFDB_API int setobsize(int size) {
+    return guarded("setobsize", -1, [&]() -> int {
+        OutputState &o = instance().output;
+        if (!o.signals.empty()) {
+            report("setobsize: can't change buffer size after osig[f]open\n");
+            return -1;
+        }
+        if (size < 0) {
+            report("setobsize: illegal buffer size %d\n", size);
+            return -2;
+        }
+        o.buffer_size = size == 0 ? 8192 : size;
+        return o.buffer_size;
+    });
+}

@@ -1,12 +1,91 @@
-// Signal output: the open output signals and their writing.
+// Signal output: the open output signals and their writing, plus the output
+// header and info file that the header writer keeps open for putinfo.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files.hpp"
+
+struct WFDB_siginfo;
 
 namespace wfdb {
 
-struct OutputState {};
+struct SampleCodec;
+class FlacWriter;
+struct FlacWriterDeleter {
+    void operator()(FlacWriter *w) const;  // defined where FlacWriter is complete
+};
+
+// One open output signal, as opened plus what putvec accumulated.
+struct OutputSignal {
+    std::string fname, desc, units;
+    bool has_units = false;  // units was non-null when opened
+    double gain = 0;
+    int initval = 0;
+    unsigned group = 0;
+    int fmt = 0, spf = 1, bsize = 0, adcres = 0, adczero = 0, baseline = 0;
+    long nsamp = 0;          // frames written
+    long cksum = 0;          // sum of the stored values (low 16 bits count)
+    int skew = 0;            // frames, set by wfdbsetskew; written as skew * spf
+    bool started = false;    // initval taken from the first sample
+    int32_t previous = 0;    // format 8: the stored value the next difference starts from
+    int32_t invalid_code = 0;
+};
+
+// One output signal file: the signals [first, first + count) in one stream.
+struct OutputGroup {
+    std::unique_ptr<OutputFile> file;   // null: format 0 without a file (output discarded)
+    const SampleCodec *codec = nullptr; // fixed-size formats
+    std::unique_ptr<FlacWriter, FlacWriterDeleter> flac;   // FLAC formats
+    int fmt = 0, bsize = 0;
+    long start = 0;                     // prolog bytes before sample 0 (wfdbsetstart/wfdbputprolog)
+    unsigned first = 0, count = 0;
+    size_t frame_samples = 0;           // samples of this group in one frame
+    std::vector<int32_t> stream;        // pending samples of the interleaved stream
+    size_t fill = 0;
+    std::vector<uint8_t> bytes;         // encoding buffer
+    uint64_t bytes_written = 0;         // everything written to the file so far
+    bool failed = false;                // a write failed
+    bool reported = false;              // the failure was reported
+};
+
+struct OutputState {
+    std::vector<OutputSignal> signals;
+    std::vector<OutputGroup> groups;
+    long out_time = 0;       // number of putvec calls
+    long prolog_size = 0;    // wfdbsetstart fallback for the next header write
+    int buffer_size = 0;     // setobsize; 0: default
+    bool exit_handler = false;
+    std::unique_ptr<OutputFile> header;  // open output header (putinfo target)
+    bool header_failed = false;
+    std::unique_ptr<OutputFile> info;    // info file opened by setinfo
+    bool info_failed = false;
+};
 
 long output_time();       // number of putvec calls so far
 void output_flush_all();  // writes out everything buffered (wfdbflush)
 void output_close_all();  // flushes and closes every output signal (wfdbquit, exit)
+
+// For wfdbsetskew / wfdbsetstart (reading engine) on the output side.
+// Skew in frames for open output signal s (ignored when s is not open).
+void output_set_skew(unsigned s, int skew);
+// Start offset of the group of output signal s when it is open; in every case
+// also the fallback offset used by the next header write.
+void output_set_start(unsigned s, long bytes);
+
+// Internal, shared by signal output and the header writer.
+// Registers the at-exit flush (once).
+void output_register_exit();
+// Closes the open output header; false (after a message) if writing it failed.
+bool output_header_close();
+// Closes the info file; false if writing it failed.
+bool output_info_close();
+// Character check of names given for output (record or annotator names):
+// false after `init: illegal character <c> in <what> name`.
+bool output_name_ok(const char *name, const char *what);
 
 }  // namespace wfdb
