@@ -96,6 +96,7 @@ bool close_signals() {
         if (!close_group(o.groups[i], static_cast<unsigned>(i))) ok = false;
     o.groups.clear();
     o.signals.clear();
+    o.started = false;
     return ok;
 }
 
@@ -178,6 +179,7 @@ int open_signals(const char *fn, const std::vector<Requested> &req) {
         OutputGroup &g = groups.back();
         g.count++;
         g.frame_samples += static_cast<size_t>(s.spf);
+        if (s.spf != 1 || s.fmt == 8) g.simple = false;
         signals.push_back(std::move(s));
     }
     const unsigned signal_base = static_cast<unsigned>(o.signals.size());
@@ -190,6 +192,7 @@ int open_signals(const char *fn, const std::vector<Requested> &req) {
         o.groups.push_back(std::move(g));
     }
     for (auto &s : signals) o.signals.push_back(std::move(s));
+    o.started = false;
     output_register_exit();
     return 0;
 }
@@ -198,6 +201,65 @@ int open_signals(const char *fn, const std::vector<Requested> &req) {
 inline void append(OutputGroup &g, int32_t value) {
     if (g.fill == g.stream.size()) write_pending(g, false);
     g.stream[g.fill++] = value;
+}
+
+// The first frame gives every signal its initial value.
+void start_signals(OutputState &o, const WFDB_Sample *v) {
+    for (OutputSignal &sig : o.signals) {
+        int32_t first = *v == WFDB_INVALID_SAMPLE ? sig.invalid_code : *v;
+        if (!sig.started) {
+            sig.initval = first;
+            sig.previous = first;
+            sig.started = true;
+        }
+        v += sig.spf;
+    }
+    o.started = true;
+}
+
+// One frame of a group in the general way (several samples per frame,
+// format 8, or a nearly full buffer). Advances p; true if a format-8
+// difference was clamped.
+bool put_frame(OutputGroup &g, OutputSignal *sig, const WFDB_Sample *&p) {
+    bool clamped = false;
+    for (OutputSignal *end = sig + g.count; sig != end; ++sig) {
+        const int spf = sig->spf;
+        long sum = 0;
+        if (sig->fmt == 8) {
+            int32_t prev = sig->previous;
+            for (int k = 0; k < spf; ++k) {
+                int32_t x = *p++;  // no invalid code: -32768 is clamped like any value
+                long d = static_cast<long>(x) - prev;
+                if (d > 127) { d = 127; clamped = true; }
+                else if (d < -128) { d = -128; clamped = true; }
+                prev = static_cast<int32_t>(prev + d);
+                sum += prev;
+                append(g, static_cast<int32_t>(d));
+            }
+            sig->previous = prev;
+        } else if (g.fill + static_cast<size_t>(spf) <= g.stream.size()) {
+            int32_t *dst = g.stream.data() + g.fill;
+            const int32_t bad = sig->invalid_code;
+            for (int k = 0; k < spf; ++k) {
+                int32_t x = p[k];
+                x = x == WFDB_INVALID_SAMPLE ? bad : x;
+                sum += x;
+                dst[k] = x;
+            }
+            p += spf;
+            g.fill += static_cast<size_t>(spf);
+        } else {
+            for (int k = 0; k < spf; ++k) {
+                int32_t x = *p++;
+                if (x == WFDB_INVALID_SAMPLE) x = sig->invalid_code;
+                sum += x;
+                append(g, x);
+            }
+        }
+        sig->cksum += sum;
+        sig->nsamp++;
+    }
+    return clamped;
 }
 
 }  // namespace
@@ -362,54 +424,25 @@ WFDB_API int putvec(WFDB_Sample *v) {
         OutputState &o = instance().output;
         o.out_time++;
         if (o.signals.empty() || !v) return 0;
+        if (!o.started) start_signals(o, v);
         bool clamped = false;
         const WFDB_Sample *p = v;
         for (OutputGroup &g : o.groups) {
             OutputSignal *sig = &o.signals[g.first];
-            OutputSignal *end = sig + g.count;
-            const bool fast = g.fill + g.frame_samples <= g.stream.size();
-            for (; sig != end; ++sig) {
-                if (!sig->started) {
-                    int32_t first = *p == WFDB_INVALID_SAMPLE ? sig->invalid_code : *p;
-                    sig->initval = first;
-                    sig->previous = first;
-                    sig->started = true;
+            if (g.simple && g.fill + g.count <= g.stream.size()) {
+                // One sample per signal, no differences: the common case.
+                int32_t *dst = g.stream.data() + g.fill;
+                for (unsigned k = 0; k < g.count; ++k) {
+                    int32_t x = p[k];
+                    x = x == WFDB_INVALID_SAMPLE ? sig[k].invalid_code : x;
+                    sig[k].cksum += x;
+                    sig[k].nsamp++;
+                    dst[k] = x;
                 }
-                const int spf = sig->spf;
-                long sum = 0;
-                if (sig->fmt == 8) {
-                    int32_t prev = sig->previous;
-                    for (int k = 0; k < spf; ++k) {
-                        int32_t x = *p++;  // no invalid code: -32768 is clamped like any value
-                        long d = static_cast<long>(x) - prev;
-                        if (d > 127) { d = 127; clamped = true; }
-                        else if (d < -128) { d = -128; clamped = true; }
-                        prev = static_cast<int32_t>(prev + d);
-                        sum += prev;
-                        append(g, static_cast<int32_t>(d));
-                    }
-                    sig->previous = prev;
-                } else if (fast) {
-                    int32_t *dst = g.stream.data() + g.fill;
-                    const int32_t bad = sig->invalid_code;
-                    for (int k = 0; k < spf; ++k) {
-                        int32_t x = p[k];
-                        x = x == WFDB_INVALID_SAMPLE ? bad : x;
-                        sum += x;
-                        dst[k] = x;
-                    }
-                    p += spf;
-                    g.fill += static_cast<size_t>(spf);
-                } else {
-                    for (int k = 0; k < spf; ++k) {
-                        int32_t x = *p++;
-                        if (x == WFDB_INVALID_SAMPLE) x = sig->invalid_code;
-                        sum += x;
-                        append(g, x);
-                    }
-                }
-                sig->cksum += sum;
-                sig->nsamp++;
+                p += g.count;
+                g.fill += g.count;
+            } else {
+                clamped |= put_frame(g, sig, p);
             }
             if (g.fill == g.stream.size()) write_pending(g, false);
             if (g.failed) {

@@ -49,6 +49,7 @@ struct OutputGroup {
     size_t fill = 0;
     std::vector<uint8_t> bytes;         // encoding buffer
     uint64_t bytes_written = 0;         // everything written to the file so far
+    bool simple = true;                 // every signal: spf 1, not format 8
     bool failed = false;                // a write failed
     bool reported = false;              // the failure was reported
 };
@@ -57,6 +58,7 @@ struct OutputState {
     std::vector<OutputSignal> signals;
     std::vector<OutputGroup> groups;
     long out_time = 0;       // number of putvec calls
+    bool started = false;    // every open signal has its initial value
     long prolog_size = 0;    // wfdbsetstart fallback for the next header write
     int buffer_size = 0;     // setobsize; 0: default
     bool exit_handler = false;

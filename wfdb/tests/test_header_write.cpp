@@ -277,4 +277,55 @@ TEST_F(HeaderWrite, Setsampfreq) {
     r.spf_max = 1;
 }
 
+class MasterHeader : public HeaderWrite {
+protected:
+    void SetUp() override {
+        HeaderWrite::SetUp();
+        write_file("c1bt.hea", "c1bt 2 100/1000(7) 6 10:11:12.5 3/4/2005\r\n"
+                               "c1bt.dat 16 200 12 0 0 0 0\r\nc1bt.dat 16 200 12 0 0 0 0\r\n");
+        write_file("c1.hea", "c1 2 100 6\r\nc1.dat 16 200 12 0 0 0 0\r\nc1.dat 16 200 12 0 0 0 0\r\n");
+        write_file("c4.hea", "c4 2 100 4\r\nc4.dat 16 200 12 0 0 0 0\r\nc4.dat 16 200 12 0 0 0 0\r\n");
+        write_file("one.hea", "one 1 100 4\r\none.dat 16 200 12 0 0 0 0\r\n");
+        write_file("nolen.hea", "nolen 2 100\r\nn.dat 16\r\nn.dat 16\r\n");
+    }
+};
+
+TEST_F(MasterHeader, DocumentedSegments) {
+    char *segs[] = {const_cast<char *>("c1bt"), const_cast<char *>("c1"), const_cast<char *>("c4")};
+    char name[] = "msB";
+    ASSERT_EQ(setmsheader(name, segs, 3), 0);
+    EXPECT_EQ(read_file("msB.hea"), "");  // written when the header is closed
+    ASSERT_EQ(putinfo(const_cast<char *>("note")), 0);
+    wfdbquit();
+    EXPECT_EQ(read_file("msB.hea"),
+              "msB/3 2 100/1000(7) 16 10:11:12.500 03/04/2005\r\nc1bt 6\r\nc1 6\r\nc4 4\r\n#note\r\n");
+}
+
+TEST_F(MasterHeader, Failures) {
+    const struct {
+        std::vector<std::string> segs;
+        const char *name;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{}, "m", -1, "setmsheader: record must contain at least one segment\n"},
+        {{"c1"}, "m.x", -1, "init: illegal character 46 in record name\n"},
+        {{"c1", std::string(51, 'a')}, "m", -2,
+         "setmsheader: `" + std::string(51, 'a') + "' is too long for a segment name in record m\n"},
+        {{"c1", "absent"}, "m", -3, "setmsheader: can't read segment absent header\n"},
+        {{"c1", "one"}, "m", -4, "setmsheader: incorrect number of signals in segment one\n"},
+        {{"c1", "nolen"}, "m", -4, "setmsheader: length of segment nolen must be specified\n"},
+    };
+    for (const auto &c : cases) {
+        std::vector<char *> segs;
+        std::vector<std::string> copies = c.segs;
+        for (auto &s : copies) segs.push_back(&s[0]);
+        std::string name = c.name;
+        EXPECT_EQ(setmsheader(&name[0], segs.data(), static_cast<unsigned>(segs.size())), c.status)
+            << c.message;
+        EXPECT_EQ(last_message(), c.message);
+        wfdbquit();
+    }
+}
+
 }  // namespace

@@ -288,4 +288,81 @@ TEST_F(SignalOutput, SetobsizeOnlyWhileNoOutputsAreOpen) {
     EXPECT_EQ(last_message(), "setobsize: can't change buffer size after osig[f]open\n");
 }
 
+const char kTemplate[] =
+    "tmpl 3 250\r\n"
+    "t0.dat 212 100/mV 11 5 7 0 0 first\r\n"
+    "t0.dat 212 200 12 0 0\r\n"
+    "t1.dat 16x0 50(3)/uV 16 1 -4 0 0 third\r\n";
+
+TEST_F(SignalOutput, OsigopenFromATemplateHeader) {
+    write_file("tmpl.hea", kTemplate);
+    WFDB_Siginfo si[3];
+    char name[] = "tmpl.hea";
+    ASSERT_EQ(osigopen(name, si, 3), 3);
+    EXPECT_STREQ(name, "tmpl.hea");  // the caller's text is not cut
+    EXPECT_EQ(wfdb::instance().record.frame_freq, 250);
+    EXPECT_STREQ(si[0].fname, "t0.dat");
+    EXPECT_STREQ(si[0].desc, "first");
+    EXPECT_STREQ(si[0].units, "mV");
+    EXPECT_EQ(si[0].gain, 100);
+    EXPECT_EQ(si[0].adcres, 11);
+    EXPECT_EQ(si[0].adczero, 5);
+    EXPECT_EQ(si[0].initval, 7);
+    EXPECT_EQ(si[0].baseline, 5);
+    EXPECT_EQ(si[0].fmt, 212);
+    EXPECT_EQ(si[1].units, nullptr);
+    EXPECT_STREQ(si[1].desc, "record tmpl, signal 1");
+    EXPECT_EQ(si[1].group, 0u);
+    EXPECT_EQ(si[2].group, 1u);
+    EXPECT_EQ(si[2].spf, 1);  // x0 opens as 1
+    EXPECT_EQ(si[2].baseline, 3);
+    EXPECT_EQ(si[2].initval, -4);
+    for (const auto &d : si) {
+        EXPECT_EQ(d.nsamp, 0);
+        EXPECT_EQ(d.cksum, 0);
+    }
+    int v[3] = {1, 2, 3};
+    EXPECT_EQ(putvec(v), 3);
+    wfdbquit();
+    EXPECT_EQ(hex(read_file("t0.dat")), "01 00 02");
+    EXPECT_EQ(hex(read_file("t1.dat")), "03 00");
+}
+
+TEST_F(SignalOutput, OsigopenKeepsOpenSignalsWithPlus) {
+    write_file("tmpl.hea", kTemplate);
+    write_file("more.hea", "more 1 250\r\nm.dat 16 200 12 0 0\r\n");
+    ASSERT_EQ(osigopen(const_cast<char *>("tmpl"), nullptr, 2), 2);
+    WFDB_Siginfo si[1];
+    ASSERT_EQ(osigopen(const_cast<char *>("+more"), si, 1), 1);
+    EXPECT_EQ(si[0].group, 1u);
+    int v[3] = {1, 2, 3};
+    EXPECT_EQ(putvec(v), 3);
+    // Without '+' the open signals are closed first.
+    ASSERT_EQ(osigopen(const_cast<char *>("more"), si, 1), 1);
+    EXPECT_EQ(si[0].group, 0u);
+    EXPECT_EQ(putvec(v), 1);
+    wfdbquit();
+    EXPECT_EQ(hex(read_file("t0.dat")), "01 00 02");
+    EXPECT_EQ(hex(read_file("m.dat")), "01 00");
+}
+
+TEST_F(SignalOutput, OsigopenFailures) {
+    write_file("tmpl.hea", kTemplate);
+    WFDB_Siginfo si[4];
+    EXPECT_EQ(osigopen(const_cast<char *>("tmpl"), si, 4), -3);
+    EXPECT_EQ(last_message(), "osigopen: record tmpl has fewer signals than needed\n");
+    EXPECT_EQ(osigopen(const_cast<char *>("absent"), si, 1), -1);
+    write_file("bad.hea", "bad 1 -5\r\nb.dat 16\r\n");
+    EXPECT_EQ(osigopen(const_cast<char *>("bad"), si, 1), -2);
+    write_file("plain", "x");
+    write_file("nofile.hea", "nofile 1 250\r\nplain/x.dat 16 200 12 0 0\r\n");
+    EXPECT_EQ(osigopen(const_cast<char *>("nofile"), si, 1), -3);
+    EXPECT_EQ(last_message(), "osigopen: can't open plain/x.dat\n");
+    // Zero signals only closes the outputs.
+    ASSERT_EQ(osigopen(const_cast<char *>("tmpl"), si, 1), 1);
+    EXPECT_EQ(osigopen(const_cast<char *>("tmpl"), si, 0), 0);
+    int v = 1;
+    EXPECT_EQ(putvec(&v), 0);
+}
+
 }  // namespace
