@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Demo: builds the modules for Octave, then in Octave writes a two-signal ECG
+# record with beat labels through the writing modules, reads it back through
+# the reading modules and plots a few seconds of it, with the labels, to a
+# PNG. Needs no network and no records of its own.
+#   bash scripts/demo.sh            the generated record vord_demo
+#   bash scripts/demo.sh RECORD     a record of yours, found along $WFDB
+# The record and the PNG go to build/demo (or $VORD_DEMO_DIR).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+source scripts/deps.sh
+install_deps
+
+build=${VORD_OCTAVE_BUILD:-$root/build/octave}
+out=${VORD_DEMO_DIR:-$root/build/demo}
+cmake -S "$root" -B "$build" -DVORD_MEX_HOST=octave -DVORD_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+record=${1:-}
+record=${record//\'/\'\'}   # quoted for Octave
+# The demo folder comes first in the path; a user's WFDB path follows it.
+export WFDB=". ${WFDB:-}"
+cd "$out"
+timeout -k 10 600 octave-cli --no-history --norc --no-window-system --eval \
+  "addpath('$build/mex'); addpath('$root/octave'); png = vord_demo('$record'); printf('plot saved: %s\n', png);"
