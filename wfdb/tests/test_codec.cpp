@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codec.hpp"
+#include "codec_test_records.hpp"
 
 using namespace wfdb;
 using Bytes = std::vector<uint8_t>;
@@ -287,4 +288,50 @@ TEST(Codec, SignExtend) {
     EXPECT_EQ(sign_extend(70000, 16), 4464);
     EXPECT_EQ(sign_extend(-1, 1), -1);
     EXPECT_EQ(sign_extend(INT32_MIN, 32), INT32_MIN);
+}
+
+// binformats: one ramp per file in formats 8, 16, 61, 80, 160, 212, 310, 311,
+// 24, 32 (the files hold different ramps, scaled to each width). Each file
+// decodes to the header's 499 samples, first value = initval, checksum =
+// header's; re-encoding the values gives the file back byte for byte.
+TEST(CodecRecords, BinformatsDecodeAndReencodeExactly) {
+    const std::string dir = codec_test::records_dir();
+    if (!codec_test::exists(dir + "/binformats.hea")) GTEST_SKIP() << "no shared records";
+    long frames = 0;
+    auto lines = codec_test::signal_lines(dir + "/binformats.hea", &frames);
+    ASSERT_EQ(lines.size(), 10u);
+    ASSERT_EQ(frames, 499);
+    std::vector<Samples> ramps;
+    for (const auto &s : lines) {
+        SCOPED_TRACE(s.file);
+        const SampleCodec &c = codec(s.fmt);
+        Bytes bytes = codec_test::read_file(dir + "/" + s.file);
+        Samples v = decode(s.fmt, bytes, static_cast<size_t>(frames));
+        ASSERT_EQ(v.size(), static_cast<size_t>(frames));
+        Samples stored = v;
+        if (c.differential) {
+            const int spf[] = {1};
+            int32_t running[] = {static_cast<int32_t>(s.initval)};
+            format8_integrate(v.data(), v.size(), spf, 1, running);
+        }
+        EXPECT_EQ(v[0], s.initval);
+        int64_t sum = 0;
+        for (int32_t x : v) sum += x;
+        EXPECT_TRUE(codec_test::checksum_matches(sum, s.cksum)) << "sum " << sum << " header " << s.cksum;
+        if (c.differential) {
+            const int spf[] = {1};
+            int32_t previous[] = {static_cast<int32_t>(s.initval)};
+            Samples d(v.size());
+            EXPECT_FALSE(format8_differences(v.data(), d.data(), v.size(), spf, 1, previous));
+            EXPECT_EQ(d, stored);
+        }
+        EXPECT_EQ(encode(s.fmt, stored), bytes);
+        ramps.push_back(v);
+    }
+    // Formats of the same width hold the same ramp up to a small offset
+    // (16, 61, 160 start at -32766, -32765, -32763 and climb alike).
+    for (size_t i = 0; i < ramps[1].size(); ++i) {
+        EXPECT_EQ(ramps[2][i] - ramps[1][i], 1);
+        EXPECT_EQ(ramps[4][i] - ramps[1][i], 3);
+    }
 }
