@@ -256,8 +256,8 @@ WFDB_API int newheader(char *record) {
             d.adcres = os.adcres;
             d.adczero = os.adczero;
             d.baseline = os.baseline;
-            d.nsamp = os.nsamp;
-            d.cksum = static_cast<int>(os.cksum & 0xffff);
+            d.nsamp = output_frames(static_cast<unsigned>(s));
+            d.cksum = static_cast<int>(output_checksum(static_cast<unsigned>(s)) & 0xffff);
         }
         return write_header(hea_removed(record), si.data(), static_cast<unsigned>(si.size()));
     });

@@ -96,6 +96,7 @@ bool close_signals() {
         if (!close_group(o.groups[i], static_cast<unsigned>(i))) ok = false;
     o.groups.clear();
     o.signals.clear();
+    o.nsig = 0;
     o.started = false;
     return ok;
 }
@@ -179,6 +180,8 @@ int open_signals(const char *fn, const std::vector<Requested> &req) {
         OutputGroup &g = groups.back();
         g.count++;
         g.frame_samples += static_cast<size_t>(s.spf);
+        g.sums.push_back(0);
+        g.invalid.push_back(s.invalid_code);
         if (s.spf != 1 || s.fmt == 8) g.simple = false;
         signals.push_back(std::move(s));
     }
@@ -192,6 +195,7 @@ int open_signals(const char *fn, const std::vector<Requested> &req) {
         o.groups.push_back(std::move(g));
     }
     for (auto &s : signals) o.signals.push_back(std::move(s));
+    o.nsig = static_cast<int>(o.signals.size());
     o.started = false;
     output_register_exit();
     return 0;
@@ -222,7 +226,8 @@ void start_signals(OutputState &o, const WFDB_Sample *v) {
 // difference was clamped.
 bool put_frame(OutputGroup &g, OutputSignal *sig, const WFDB_Sample *&p) {
     bool clamped = false;
-    for (OutputSignal *end = sig + g.count; sig != end; ++sig) {
+    int64_t *sums = g.sums.data();
+    for (OutputSignal *end = sig + g.count; sig != end; ++sig, ++sums) {
         const int spf = sig->spf;
         long sum = 0;
         if (sig->fmt == 8) {
@@ -256,9 +261,9 @@ bool put_frame(OutputGroup &g, OutputSignal *sig, const WFDB_Sample *&p) {
                 append(g, x);
             }
         }
-        sig->cksum += sum;
-        sig->nsamp++;
+        *sums += sum;
     }
+    g.frames++;
     return clamped;
 }
 
@@ -266,6 +271,18 @@ bool put_frame(OutputGroup &g, OutputSignal *sig, const WFDB_Sample *&p) {
 
 // No FLAC writer is ever made yet; the deleter exists for the group type.
 void FlacWriterDeleter::operator()(FlacWriter *) const {}
+
+long output_frames(unsigned s) {
+    const OutputState &o = instance().output;
+    return s < o.signals.size() ? o.groups[o.signals[s].group].frames : 0;
+}
+
+long output_checksum(unsigned s) {
+    const OutputState &o = instance().output;
+    if (s >= o.signals.size()) return 0;
+    const OutputGroup &g = o.groups[o.signals[s].group];
+    return static_cast<long>(g.sums[s - g.first]);
+}
 
 long output_time() { return instance().output.out_time; }
 
@@ -428,21 +445,22 @@ WFDB_API int putvec(WFDB_Sample *v) {
         bool clamped = false;
         const WFDB_Sample *p = v;
         for (OutputGroup &g : o.groups) {
-            OutputSignal *sig = &o.signals[g.first];
             if (g.simple && g.fill + g.count <= g.stream.size()) {
                 // One sample per signal, no differences: the common case.
                 int32_t *dst = g.stream.data() + g.fill;
+                const int32_t *bad = g.invalid.data();
+                int64_t *sums = g.sums.data();
                 for (unsigned k = 0; k < g.count; ++k) {
                     int32_t x = p[k];
-                    x = x == WFDB_INVALID_SAMPLE ? sig[k].invalid_code : x;
-                    sig[k].cksum += x;
-                    sig[k].nsamp++;
+                    x = x == WFDB_INVALID_SAMPLE ? bad[k] : x;
+                    sums[k] += x;
                     dst[k] = x;
                 }
                 p += g.count;
                 g.fill += g.count;
+                g.frames++;
             } else {
-                clamped |= put_frame(g, sig, p);
+                clamped |= put_frame(g, &o.signals[g.first], p);
             }
             if (g.fill == g.stream.size()) write_pending(g, false);
             if (g.failed) {
@@ -453,7 +471,7 @@ WFDB_API int putvec(WFDB_Sample *v) {
                 return -1;
             }
         }
-        return clamped ? 0 : static_cast<int>(o.signals.size());
+        return clamped ? 0 : o.nsig;
     });
 }
 

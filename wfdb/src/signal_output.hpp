@@ -28,8 +28,6 @@ struct OutputSignal {
     int initval = 0;
     unsigned group = 0;
     int fmt = 0, spf = 1, bsize = 0, adcres = 0, adczero = 0, baseline = 0;
-    long nsamp = 0;          // frames written
-    long cksum = 0;          // sum of the stored values (low 16 bits count)
     int skew = 0;            // frames, set by wfdbsetskew; written as skew * spf
     bool started = false;    // initval taken from the first sample
     int32_t previous = 0;    // format 8: the stored value the next difference starts from
@@ -45,6 +43,9 @@ struct OutputGroup {
     long start = 0;                     // prolog bytes before sample 0 (wfdbsetstart/wfdbputprolog)
     unsigned first = 0, count = 0;
     size_t frame_samples = 0;           // samples of this group in one frame
+    long frames = 0;                    // frames written (every signal's nsamp)
+    std::vector<int64_t> sums;          // per signal: sum of the stored values (its checksum)
+    std::vector<int32_t> invalid;       // per signal: what WFDB_INVALID_SAMPLE is stored as
     std::vector<int32_t> stream;        // pending samples of the interleaved stream
     size_t fill = 0;
     std::vector<uint8_t> bytes;         // encoding buffer
@@ -59,6 +60,7 @@ struct OutputState {
     std::vector<OutputGroup> groups;
     long out_time = 0;       // number of putvec calls
     bool started = false;    // every open signal has its initial value
+    int nsig = 0;            // open output signals
     long prolog_size = 0;    // wfdbsetstart fallback for the next header write
     int buffer_size = 0;     // setobsize; 0: default
     bool exit_handler = false;
@@ -71,6 +73,11 @@ struct OutputState {
 long output_time();       // number of putvec calls so far
 void output_flush_all();  // writes out everything buffered (wfdbflush)
 void output_close_all();  // flushes and closes every output signal (wfdbquit, exit)
+
+// Frames written to open output signal s, and the sum of its stored values
+// (the header's checksum is its low 16 bits); 0 when s is not open.
+long output_frames(unsigned s);
+long output_checksum(unsigned s);
 
 // For wfdbsetskew / wfdbsetstart (reading engine) on the output side.
 // Skew in frames for open output signal s (ignored when s is not open).

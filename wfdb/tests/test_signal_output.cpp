@@ -95,9 +95,8 @@ TEST_F(SignalOutput, Format8ClampsDifferencesAndReportsIt) {
         int v = input[i];
         EXPECT_EQ(putvec(&v), status[i]) << "sample " << i;
     }
-    const auto &s = wfdb::instance().output.signals[0];
-    EXPECT_EQ(s.initval, 0);
-    EXPECT_EQ(s.cksum, 0 + 1 - 1 + 100 - 28 + 99);  // the stored values
+    EXPECT_EQ(wfdb::instance().output.signals[0].initval, 0);
+    EXPECT_EQ(wfdb::output_checksum(0), 0 + 1 - 1 + 100 - 28 + 99);  // the stored values
     wfdbquit();
     EXPECT_EQ(hex(read_file("d.dat")), "00 01 fe 65 80 7f");
 }
@@ -113,10 +112,12 @@ TEST_F(SignalOutput, ChecksumsCountsAndInitialValues) {
     }
     const auto &o = wfdb::instance().output;
     EXPECT_EQ(o.signals[0].initval, 0);
-    EXPECT_EQ(o.signals[0].cksum, 110);
-    EXPECT_EQ(o.signals[0].nsamp, 5);
+    EXPECT_EQ(wfdb::output_checksum(0), 110);
+    EXPECT_EQ(wfdb::output_frames(0), 5);
+    EXPECT_EQ(wfdb::output_frames(2), 5);
+    EXPECT_EQ(wfdb::output_frames(3), 0);
     EXPECT_EQ(o.signals[1].initval, 70000);  // not truncated to the format
-    EXPECT_EQ(o.signals[1].cksum, 5 * 70000 + 10);
+    EXPECT_EQ(wfdb::output_checksum(1), 5 * 70000 + 10);
     EXPECT_EQ(o.signals[2].initval, -7);
     EXPECT_EQ(o.out_time, 5);
     wfdbquit();
