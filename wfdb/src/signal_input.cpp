@@ -1,10 +1,782 @@
+// Signal input: isigopen, getvec/getframe, resolution modes, seeking,
+// resampling, sample(), header queries (sampfreq, getinfo) and the input
+// signal settings.
+#include "signal_input.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "codec.hpp"
 #include "instance.hpp"
+#include "wfdb/wfdb.h"
 
 namespace wfdb {
+namespace {
 
-unsigned input_signal_count() { return 0; }
-bool input_signal_calibration(unsigned, double &, int &) { return false; }
-long input_time() { return 0; }
-void input_close_all() {}
+InputState &in() { return instance().input; }
+RecordState &rec() { return instance().record; }
+
+// Limits that keep absurd headers from causing huge allocations.
+constexpr long kMaxFrameSize = 1L << 24;   // samples per frame
+constexpr long kMaxSkewSamples = 1L << 26; // samples held to deskew
+
+constexpr int kSampleCache = 4096;  // vectors in the sample() window
+
+// Gives a window taken by getvec back to its source before anything else
+// uses the source.
+void settle() {
+    InputState &s = in();
+    if (s.win_cur || s.win_end) {
+        if (!s.sources.empty()) s.sources[0]->return_window(s.win_cur, s.win_end);
+        s.win_cur = s.win_end = nullptr;
+    }
+}
+
+void close_signals() {
+    settle();
+    InputState &s = in();
+    s.sources.clear();
+    s.source_first_group.clear();
+    s.signals.clear();
+    s.groups = 0;
+    s.frame_size = 0;
+    s.all_spf1 = true;
+    s.spf_max = 1;
+    s.frame.clear();
+    s.last_valid.clear();
+    s.hr_frame.clear();
+    s.hr_index = 0;
+    s.cache.clear();
+    s.cache_len = 0;
+    s.cache_last.clear();
+    s.fast = false;
+}
+
+// getvec can take its shortest path: one source, one sample per signal, no
+// padding of invalid samples, no resampling.
+void refresh_fast() {
+    settle();
+    InputState &s = in();
+    s.fast = s.all_spf1 && s.sources.size() == 1 && !(rec().gv_mode & WFDB_GVPAD) &&
+             rec().in_freq <= 0;
+}
+
+void update_samp_freq() {
+    RecordState &r = rec();
+    r.samp_freq = (r.gv_mode & WFDB_HIGHRES) ? r.frame_freq * r.spf_max : r.frame_freq;
+}
+
+char *copy_text(const std::string &s) {
+    char *p = static_cast<char *>(std::malloc(s.size() + 1));
+    if (!p) throw std::bad_alloc();
+    std::memcpy(p, s.c_str(), s.size() + 1);
+    return p;
+}
+
+void fill_siginfo(WFDB_Siginfo &si, const SignalSpec &s, bool deep) {
+    if (deep) {
+        si.fname = copy_text(s.fname);
+        si.desc = copy_text(s.desc);
+        si.units = s.has_units ? copy_text(s.units) : nullptr;
+    } else {
+        si.fname = const_cast<char *>(s.fname.c_str());
+        si.desc = const_cast<char *>(s.desc.c_str());
+        si.units = s.has_units ? const_cast<char *>(s.units.c_str()) : nullptr;
+    }
+    si.gain = s.gain;
+    si.initval = s.initval;
+    si.group = s.group;
+    si.fmt = s.fmt;
+    si.spf = s.spf;
+    si.bsize = s.bsize;
+    si.adcres = s.adcres;
+    si.adczero = s.adczero;
+    si.baseline = s.baseline;
+    si.nsamp = s.nsamp;
+    si.cksum = s.cksum;
+}
+
+// One frame of every open source into `out`; the status of the frame.
+int read_frame(int32_t *out) {
+    settle();
+    InputState &s = in();
+    int status = 0;
+    bool failed = false;
+    int pos = 0;
+    for (auto &src : s.sources) {
+        int st = 0;
+        const int32_t *p = src->next(st);
+        std::memcpy(out + pos, p, static_cast<size_t>(src->frame_size()) * sizeof(int32_t));
+        pos += src->frame_size();
+        if (st < 0) { status = st; failed = true; }
+        else if (!failed) status += st;
+    }
+    ++s.in_time;
+    if (rec().gv_mode & WFDB_GVPAD) {
+        for (size_t i = 0; i < s.signals.size(); ++i) {
+            const InputSignal &sig = s.signals[i];
+            int32_t *v = out + sig.frame_pos;
+            for (int k = 0; k < sig.spec.spf; ++k) {
+                if (v[k] == WFDB_INVALID_SAMPLE) v[k] = s.last_valid[i];
+                else s.last_valid[i] = v[k];
+            }
+        }
+    }
+    return status;
+}
+
+int no_signals_status() { return in().ever_opened ? -1 : 0; }
+
+// getvec without resampling.
+int raw_getvec(int32_t *v) {
+    settle();
+    InputState &s = in();
+    if (s.sources.empty()) return no_signals_status();
+    if (s.all_spf1) {
+        if (s.sources.size() == 1 && !(rec().gv_mode & WFDB_GVPAD)) {
+            int st = 0;
+            const int32_t *p = s.sources[0]->next(st);
+            std::memcpy(v, p, static_cast<size_t>(s.frame_size) * sizeof(int32_t));
+            ++s.in_time;
+            return st;
+        }
+        return read_frame(v);
+    }
+    if ((rec().gv_mode & WFDB_HIGHRES) && s.spf_max > 1) {
+        if (s.hr_index == 0) s.hr_status = read_frame(s.hr_frame.data());
+        for (size_t i = 0; i < s.signals.size(); ++i) {
+            const InputSignal &sig = s.signals[i];
+            v[i] = s.hr_frame[static_cast<size_t>(sig.frame_pos) +
+                              static_cast<size_t>(s.hr_index) * static_cast<size_t>(sig.spec.spf) /
+                                  static_cast<size_t>(s.spf_max)];
+        }
+        if (++s.hr_index >= s.spf_max) s.hr_index = 0;
+        return s.hr_status;
+    }
+    int st = read_frame(s.frame.data());
+    for (size_t i = 0; i < s.signals.size(); ++i) {
+        const InputSignal &sig = s.signals[i];
+        const int32_t *x = s.frame.data() + sig.frame_pos;
+        int k = sig.spec.spf;
+        if (k == 1) { v[i] = x[0]; continue; }
+        long long sum = 0;
+        bool invalid = false;
+        for (int j = 0; j < k; ++j) {
+            if (x[j] == WFDB_INVALID_SAMPLE) invalid = true;
+            sum += x[j];
+        }
+        if (invalid) { v[i] = WFDB_INVALID_SAMPLE; continue; }
+        long long num = sum + k / 2;
+        long long q = num / k;
+        if (num % k != 0 && num < 0) --q;  // floor
+        v[i] = static_cast<int32_t>(q);
+    }
+    return st;
+}
+
+bool resampling() {
+    const RecordState &r = rec();
+    return r.in_freq > 0 && r.in_freq != r.samp_freq;
+}
+
+// Primes the resampler: t := 0, A and B := the next two raw vectors.
+void prime_resampler() {
+    InputState &s = in();
+    size_t n = std::max<size_t>(s.signals.size(), 1);
+    s.rs_a.assign(n, 0);
+    s.rs_b.assign(n, 0);
+    s.rs_t = 0;
+    raw_getvec(s.rs_a.data());
+    s.rs_status = raw_getvec(s.rs_b.data());
+    s.rs_tr = s.rs_n;
+}
+
+int resampled_getvec(int32_t *v) {
+    InputState &s = in();
+    if (s.rs_tr > s.rs_mn) {
+        s.rs_tr -= s.rs_mn;
+        s.rs_t -= s.rs_mn;
+    }
+    while (s.rs_t > s.rs_tr) {
+        s.rs_a = s.rs_b;
+        s.rs_status = raw_getvec(s.rs_b.data());
+        s.rs_tr += s.rs_n;
+    }
+    long phase = s.rs_t % s.rs_n;
+    for (size_t i = 0; i < s.signals.size(); ++i) {
+        long long a = s.rs_a[i], b = s.rs_b[i];
+        v[i] = static_cast<int32_t>(a + (phase * (b - a)) / s.rs_n);
+        s.rs_a[i] = s.rs_b[i];
+    }
+    s.rs_t += s.rs_m;
+    return s.rs_status;
+}
+
+int getvec_internal(int32_t *v) {
+    if (resampling() && !in().sources.empty()) return resampled_getvec(v);
+    return raw_getvec(v);
+}
+
+// Position of the next getvec in the current time unit (without resampling).
+long current_position() {
+    const InputState &s = in();
+    if ((rec().gv_mode & WFDB_HIGHRES) && s.spf_max > 1 && !s.all_spf1) {
+        if (s.hr_index == 0) return s.in_time * s.spf_max;
+        return (s.in_time - 1) * s.spf_max + s.hr_index;
+    }
+    return s.in_time;
+}
+
+int group_settime(unsigned g, long t) {
+    settle();
+    InputState &s = in();
+    RecordState &r = rec();
+    if (t < 0) t = -t;
+    if (r.in_freq > 0 && r.samp_freq > 0) t = static_cast<long>(t * r.samp_freq / r.in_freq);
+    long frame = t;
+    int rem = 0;
+    if ((r.gv_mode & WFDB_HIGHRES) && s.spf_max > 1) {
+        frame = t / s.spf_max;
+        rem = static_cast<int>(t % s.spf_max);
+    }
+    if (g >= s.groups) {
+        report("isgsettime: incorrect signal group number %u\n", g);
+        return -2;
+    }
+    // The source holding group g (a multi-segment record is positioned as a whole).
+    size_t src = 0;
+    while (src + 1 < s.sources.size() && s.source_first_group[src + 1] <= g) ++src;
+    int rc = s.sources[src]->seek(frame, g);
+    s.cache_len = 0;
+    if (rc < 0) return rc;
+    if (g == 0) {
+        s.in_time = frame;
+        s.hr_index = 0;
+        if (rem > 0 && !s.all_spf1) {
+            s.hr_status = read_frame(s.hr_frame.data());
+            s.hr_index = rem;
+        }
+        if (r.in_freq > 0 && !s.sources.empty()) prime_resampler();
+    }
+    return 0;
+}
+
+int settime_all(long t) {
+    settle();
+    InputState &s = in();
+    if (s.sources.empty()) return 0;
+    if (rec().in_freq <= 0 && t == current_position()) return 0;
+    int result = 0;
+    std::vector<bool> done(s.sources.size(), false);
+    auto seek_group = [&](unsigned g) {
+        size_t src = 0;
+        while (src + 1 < s.sources.size() && s.source_first_group[src + 1] <= g) ++src;
+        // Each source is positioned once, through the group that comes last in
+        // this order (group 0 for the first source).
+        (void)done;
+        int rc = group_settime(g, t);
+        if (rc < 0 && result == 0) result = rc;
+    };
+    for (unsigned g = 1; g < s.groups; ++g) {
+        size_t src = 0;
+        while (src + 1 < s.sources.size() && s.source_first_group[src + 1] <= g) ++src;
+        // Multi-segment records hold several groups in one source: position
+        // such a source through its first group only.
+        if (s.source_first_group[src] != g) continue;
+        seek_group(g);
+    }
+    seek_group(0);
+    return result;
+}
+
+int open_record(const char *record_arg, WFDB_Siginfo *siarray, int nsig) {
+    InputState &s = in();
+    RecordState &r = rec();
+    std::string record = record_arg ? record_arg : "";
+    bool append = !record.empty() && record[0] == '+';
+    if (append) record.erase(0, 1);
+    else close_signals();
+    record = strip_hea(record);
+    std::string base = record_base_name(record);
+    if (base.size() > kMaxRecordName) base.resize(kMaxRecordName);
+    r.current_record = base;
+
+    HeaderInfo h;
+    int rc = read_header(record, h);
+    if (rc < 0) return rc;
+    HeaderInfo first;
+    bool multi = h.nseg > 0;
+    if (multi) {
+        if (h.segments.empty()) return -2;
+        const SegmentSpec &seg0 = h.segments[0];
+        if (seg0.name == "~") {
+            report("init: can't open header for record %s\n", seg0.name.c_str());
+            return -1;
+        }
+        rc = read_header(seg0.name, first, kHeaderInSegment);
+        if (rc < 0) return rc;
+    }
+    const HeaderInfo &sigs = multi ? first : h;
+    unsigned n = static_cast<unsigned>(sigs.signals.size());
+    if (n == 0) {
+        if (nsig != 0) report("isigopen: record %s has no signals\n", record.c_str());
+        s.header = sigs;
+        return 0;
+    }
+    if (nsig <= 0) {
+        s.header = sigs;
+        unsigned want = std::min<unsigned>(static_cast<unsigned>(-static_cast<long>(nsig)), n);
+        if (siarray)
+            for (unsigned i = 0; i < want; ++i) fill_siginfo(siarray[i], s.header.signals[i], false);
+        return static_cast<int>(n);
+    }
+    s.header = sigs;
+
+    // Size limits before anything is allocated.
+    long fs = 0;
+    long skew_samples = 0;
+    for (const SignalSpec &sp : sigs.signals) {
+        fs += sp.spf;
+        skew_samples = std::max(skew_samples, static_cast<long>(sp.skew) * sp.spf);
+        if (fs > kMaxFrameSize) break;
+    }
+    if (fs > kMaxFrameSize) {
+        report("isigopen: total frame size too large in record %s\n", record.c_str());
+        close_signals();
+        return -3;
+    }
+    if (skew_samples > kMaxSkewSamples) {
+        report("isigopen: maximum skew too large in record %s\n", record.c_str());
+        close_signals();
+        return -3;
+    }
+
+    unsigned first_signal = static_cast<unsigned>(s.signals.size());
+    unsigned first_group = s.groups;
+    unsigned limit = std::min<unsigned>(static_cast<unsigned>(nsig), n);
+    std::vector<InputSignal> added;
+    if (multi) {
+        std::unique_ptr<SegmentedReader> mr =
+            SegmentedReader::open(h, first, limit, first_signal, s.buffer_size);
+        unsigned k = 0;
+        int pos = s.frame_size;
+        for (const SignalSpec &sp : mr->signals()) {
+            InputSignal is;
+            is.spec = sp;
+            is.spec.group = first_group + sp.group;
+            is.source = static_cast<unsigned>(s.sources.size());
+            is.index_in_reader = k++;
+            is.frame_pos = pos;
+            pos += sp.spf;
+            added.push_back(is);
+        }
+        long stated = r.rec_len;
+        if (stated == 0) r.rec_len = mr->total_length();
+        s.source_first_group.push_back(first_group);
+        s.groups += mr->group_count();
+        s.frame_size += mr->frame_size();
+        s.sources.push_back(std::move(mr));
+    } else {
+        GroupOptions o;
+        o.first_signal = first_signal;
+        o.block_size = s.buffer_size;
+        std::vector<unsigned> opened;
+        std::vector<std::unique_ptr<GroupReader>> groups = open_header_groups(h, limit, o, opened);
+        size_t oi = 0;
+        for (auto &g : groups) {
+            unsigned group = s.groups++;
+            for (unsigned k = 0; k < g->signal_count(); ++k, ++oi) {
+                InputSignal is;
+                is.spec = h.signals[opened[oi]];
+                is.spec.group = group;
+                is.source = static_cast<unsigned>(s.sources.size());
+                is.reader = g.get();
+                is.index_in_reader = k;
+                is.frame_pos = s.frame_size;
+                s.frame_size += is.spec.spf;
+                added.push_back(is);
+            }
+            s.source_first_group.push_back(group);
+            s.sources.push_back(std::move(g));
+        }
+    }
+    if (added.empty()) {
+        report("isigopen: none of the signals for record %s is readable\n", record.c_str());
+        return 0;
+    }
+    s.ever_opened = true;
+    for (InputSignal &is : added) {
+        if (is.spec.spf != 1) s.all_spf1 = false;
+        s.spf_max = std::max(s.spf_max, is.spec.spf);
+        s.last_valid.push_back(is.spec.initval);
+        s.signals.push_back(is);
+    }
+    s.frame.assign(static_cast<size_t>(s.frame_size), 0);
+    s.hr_frame.assign(static_cast<size_t>(s.frame_size), 0);
+    s.hr_index = 0;
+    r.spf_max = s.spf_max;
+    update_samp_freq();
+    refresh_fast();
+    if (siarray)
+        for (size_t i = 0; i < added.size(); ++i) fill_siginfo(siarray[i], added[i].spec, true);
+    return static_cast<int>(added.size());
+}
+
+void collect_info(const std::string &record) {
+    InputState &s = in();
+    s.info.clear();
+    s.info_next = 0;
+    s.info_collected = true;
+    std::string text;
+    if (read_whole_input("hea", record, text)) s.info = header_info_strings(text);
+    if (read_whole_input("info", record, text))
+        for (std::string &x : info_file_strings(text)) s.info.push_back(std::move(x));
+}
+
+char *next_info() {
+    InputState &s = in();
+    if (s.info_next >= s.info.size()) return nullptr;
+    return const_cast<char *>(s.info[s.info_next++].c_str());
+}
+
+}  // namespace
+
+unsigned input_signal_count() { return static_cast<unsigned>(in().signals.size()); }
+
+bool input_signal_calibration(unsigned s, double &gain, int &baseline) {
+    const InputState &st = in();
+    if (s >= st.signals.size()) return false;
+    gain = st.signals[s].spec.gain;
+    baseline = st.signals[s].spec.baseline;
+    return true;
+}
+
+long input_time() { return in().in_time; }
+
+void input_close_all() {
+    close_signals();
+    InputState &s = in();
+    s.ever_opened = false;
+    s.in_time = 0;
+    s.info.clear();
+    s.info_next = 0;
+    s.info_collected = false;
+}
 
 }  // namespace wfdb
+
+using namespace wfdb;
+
+WFDB_API int isigopen(char *record, WFDB_Siginfo *siarray, int nsig) {
+    return guarded("isigopen", -1, [&] {
+        if (record) {
+            size_t n = std::strlen(record);
+            if (n >= 4 && std::strcmp(record + n - 4, ".hea") == 0) record[n - 4] = '\0';
+        }
+        return open_record(record, siarray, nsig);
+    });
+}
+
+namespace wfdb {
+namespace {
+
+// getvec when the ready window is empty: refills it (fast case) or takes the
+// general path.
+__attribute__((noinline)) int getvec_refill(WFDB_Sample *vector) {
+    return guarded("getvec", -1, [&] {
+        InputState &s = in();
+        if (!s.fast) return getvec_internal(vector);
+        s.win_cur = s.win_end = nullptr;
+        int st = 0;
+        FrameSource &src = *s.sources[0];
+        const int32_t *p = src.next(st);
+        std::memcpy(vector, p, static_cast<size_t>(s.frame_size) * sizeof(int32_t));
+        ++s.in_time;
+        src.take_window(s.win_cur, s.win_end);
+        s.win_status = static_cast<int>(src.signal_count());
+        return st;
+    });
+}
+
+}  // namespace
+}  // namespace wfdb
+
+WFDB_API int getvec(WFDB_Sample *vector) {
+    // The hot path: a copy of the next frame from the ready window.
+    InputState &s = instance().input;
+    const int32_t *p = s.win_cur;
+    if (p < s.win_end) {
+        const int n = s.frame_size;
+        if (n <= 4) {
+            for (int i = 0; i < n; ++i) vector[i] = p[i];
+        } else {
+            std::memcpy(vector, p, static_cast<size_t>(n) * sizeof(int32_t));
+        }
+        s.win_cur = p + n;
+        ++s.in_time;
+        return s.win_status;
+    }
+    return getvec_refill(vector);
+}
+
+WFDB_API int getframe(WFDB_Sample *vector) {
+    return guarded("getframe", -1, [&] {
+        if (in().sources.empty()) return no_signals_status();
+        return read_frame(vector);
+    });
+}
+
+WFDB_API int isigsettime(WFDB_Time t) {
+    return guarded("isigsettime", -1, [&] { return settime_all(t); });
+}
+
+WFDB_API int isgsettime(WFDB_Group g, WFDB_Time t) {
+    return guarded("isgsettime", -1, [&] { return group_settime(g, t); });
+}
+
+WFDB_API void setgvmode(int mode) {
+    guarded_void("setgvmode", [&] {
+        if (mode < 0) {
+            const char *e = std::getenv("WFDBGVMODE");
+            mode = e ? static_cast<int>(std::strtol(e, nullptr, 10)) : 0;
+        }
+        rec().gv_mode = mode & (WFDB_HIGHRES | WFDB_GVPAD);
+        in().hr_index = 0;
+        update_samp_freq();
+        refresh_fast();
+    });
+}
+
+WFDB_API int getgvmode(void) {
+    return guarded("getgvmode", 0, [] { return rec().gv_mode; });
+}
+
+WFDB_API int getspf(void) {
+    return guarded("getspf", 1, [] {
+        const RecordState &r = rec();
+        if (r.samp_freq == r.frame_freq || r.frame_freq <= 0) return 1;
+        return static_cast<int>(r.samp_freq / r.frame_freq + 0.5);
+    });
+}
+
+WFDB_API WFDB_Frequency sampfreq(char *record) {
+    return guarded("sampfreq", -1.0, [&]() -> double {
+        RecordState &r = rec();
+        if (!record) return r.samp_freq;
+        size_t n = std::strlen(record);
+        if (n >= 4 && std::strcmp(record + n - 4, ".hea") == 0) record[n - 4] = '\0';
+        std::string name = record;
+        std::string base = record_base_name(name);
+        if (base.size() > kMaxRecordName) base.resize(kMaxRecordName);
+        r.current_record = base;
+        r.frame_freq = 0;
+        HeaderInfo h;
+        int rc = read_header(name, h);
+        if (rc < 0) return rc;
+        return r.samp_freq;
+    });
+}
+
+WFDB_API char *getinfo(char *record) {
+    return guarded("getinfo", static_cast<char *>(nullptr), [&]() -> char * {
+        InputState &s = in();
+        if (record) {
+            size_t n = std::strlen(record);
+            if (n >= 4 && std::strcmp(record + n - 4, ".hea") == 0) record[n - 4] = '\0';
+            collect_info(record);
+            return next_info();
+        }
+        if (!s.info_collected) {
+            if (rec().current_record.empty()) {
+                report("getinfo: caller did not specify record name\n");
+                return nullptr;
+            }
+            collect_info(rec().current_record);
+        }
+        return next_info();
+    });
+}
+
+WFDB_API int setifreq(WFDB_Frequency f) {
+    return guarded("setifreq", -1, [&] {
+        RecordState &r = rec();
+        if (r.samp_freq <= 0) {
+            report("setifreq: no open input record\n");
+            r.in_freq = 0;
+            refresh_fast();
+            return -1;
+        }
+        if (!(f > 0)) {
+            report("setifreq: improper frequency %g (must be > 0)\n", f);
+            r.in_freq = 0;
+            refresh_fast();
+            return -1;
+        }
+        r.in_freq = f;
+        setafreq(f);
+        refresh_fast();
+        double g = r.samp_freq, h = f;
+        for (int guard = 0; std::fabs(h - g) > 0.005 && guard < 100000; ++guard) {
+            if (g > h) g -= h;
+            else h -= g;
+        }
+        InputState &s = in();
+        s.rs_m = static_cast<long>(r.samp_freq / h + 0.5);
+        s.rs_n = static_cast<long>(f / h + 0.5);
+        if (s.rs_m < 1) s.rs_m = 1;
+        if (s.rs_n < 1) s.rs_n = 1;
+        s.rs_mn = s.rs_m * s.rs_n;
+        prime_resampler();
+        return 0;
+    });
+}
+
+WFDB_API WFDB_Frequency getifreq(void) {
+    return guarded("getifreq", 0.0, [] {
+        const RecordState &r = rec();
+        return r.in_freq > 0 ? r.in_freq : r.samp_freq;
+    });
+}
+
+WFDB_API int wfdbgetskew(WFDB_Signal s) {
+    return guarded("wfdbgetskew", 0, [&] {
+        const InputState &st = in();
+        if (s >= st.signals.size()) return 0;
+        const InputSignal &sig = st.signals[s];
+        return sig.reader ? sig.reader->skew(sig.index_in_reader) : sig.spec.skew;
+    });
+}
+
+WFDB_API void wfdbsetiskew(WFDB_Signal s, int skew) {
+    guarded_void("wfdbsetiskew", [&] {
+        settle();
+        InputState &st = in();
+        if (s >= st.signals.size()) return;
+        InputSignal &sig = st.signals[s];
+        if (sig.reader) sig.reader->set_skew(sig.index_in_reader, skew);
+    });
+}
+
+WFDB_API void wfdbsetskew(WFDB_Signal s, int skew) {
+    guarded_void("wfdbsetskew", [&] { output_set_skew(s, skew); });
+}
+
+WFDB_API long wfdbgetstart(WFDB_Signal s) {
+    return guarded("wfdbgetstart", 0L, [&] {
+        const InputState &st = in();
+        if (s < st.signals.size()) return st.signals[s].spec.offset;
+        if (s == 0 && !st.header.signals.empty()) return st.header.signals[0].offset;
+        return 0L;
+    });
+}
+
+WFDB_API void wfdbsetstart(WFDB_Signal s, long bytes) {
+    guarded_void("wfdbsetstart", [&] { output_set_start(s, bytes); });
+}
+
+WFDB_API WFDB_Time tnextvec(WFDB_Signal s, WFDB_Time t) {
+    return guarded("tnextvec", static_cast<WFDB_Time>(-1), [&]() -> WFDB_Time {
+        InputState &st = in();
+        if (s >= st.signals.size()) {
+            report("nextvect: illegal signal number %u\n", s);
+            return -1;
+        }
+        if (t != current_position() && settime_all(t) < 0) return -1;
+        std::vector<int32_t> v(st.signals.size());
+        for (;;) {
+            long at = current_position();
+            if (getvec_internal(v.data()) < 0) return -1;
+            if (v[s] != WFDB_INVALID_SAMPLE) {
+                settime_all(at);
+                return at;
+            }
+        }
+    });
+}
+
+WFDB_API WFDB_Sample sample(WFDB_Signal s, WFDB_Time t) {
+    return guarded("sample", static_cast<WFDB_Sample>(WFDB_INVALID_SAMPLE), [&]() -> WFDB_Sample {
+        InputState &st = in();
+        size_t n = st.signals.size();
+        if (s >= n) {
+            st.sample_valid = -1;
+            return WFDB_INVALID_SAMPLE;
+        }
+        if (t < 0) t = 0;
+        if (!(st.cache_len > 0 && t >= st.cache_start && t < st.cache_start + st.cache_len)) {
+            st.cache_len = 0;
+            std::vector<int32_t> window(static_cast<size_t>(kSampleCache) * n);
+            long got = 0;
+            if (settime_all(t) >= 0 || current_position() == t) {
+                while (got < kSampleCache &&
+                       getvec_internal(window.data() + static_cast<size_t>(got) * n) > 0)
+                    ++got;
+            }
+            if (got > 0) {
+                st.cache_last.assign(window.begin() + static_cast<long>((got - 1) * n),
+                                     window.begin() + static_cast<long>(got * n));
+            }
+            st.cache.swap(window);
+            st.cache_start = t;
+            st.cache_len = got;
+        }
+        if (st.cache_len > 0 && t >= st.cache_start && t < st.cache_start + st.cache_len) {
+            WFDB_Sample v = st.cache[static_cast<size_t>(t - st.cache_start) * n + s];
+            st.sample_valid = (v == WFDB_INVALID_SAMPLE) ? -1 : 1;
+            return v;
+        }
+        st.sample_valid = 0;
+        return st.cache_last.size() == n ? st.cache_last[s] : WFDB_INVALID_SAMPLE;
+    });
+}
+
+WFDB_API int sample_valid(void) {
+    return guarded("sample_valid", 0, [] { return in().sample_valid; });
+}
+
+WFDB_API int findsig(char *name) {
+    return guarded("findsig", -1, [&] {
+        const InputState &st = in();
+        if (!name) return -1;
+        const char *p = name;
+        bool digits = *p != '\0';
+        for (; *p; ++p)
+            if (*p < '0' || *p > '9') digits = false;
+        if (digits) {
+            unsigned long v = std::strtoul(name, nullptr, 10);
+            if (v < st.signals.size()) return static_cast<int>(v);
+        }
+        for (size_t i = 0; i < st.signals.size(); ++i)
+            if (st.signals[i].spec.desc == name) return static_cast<int>(i);
+        return -1;
+    });
+}
+
+WFDB_API int setibsize(int n) {
+    return guarded("setibsize", -1, [&] {
+        InputState &st = in();
+        if (!st.sources.empty()) {
+            report("setibsize: can't change buffer size after isigopen\n");
+            return -1;
+        }
+        if (n < 0) {
+            report("setibsize: illegal buffer size %d\n", n);
+            return -2;
+        }
+        if (n == 0) n = 8192;
+        st.buffer_size = static_cast<size_t>(n);
+        return n;
+    });
+}
+
+WFDB_API int wfdbinit(char *record, WFDB_Anninfo *aiarray, unsigned nann, WFDB_Siginfo *siarray,
+                      unsigned nsig) {
+    return guarded("wfdbinit", -1, [&] {
+        int rc = annopen(record, aiarray, nann);
+        if (rc == 0) rc = isigopen(record, siarray, static_cast<int>(nsig));
+        return rc;
+    });
+}

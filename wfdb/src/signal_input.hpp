@@ -1,9 +1,63 @@
 // Signal input: the open input signals of the current record and their reading.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "header.hpp"
+#include "input_source.hpp"
+
 namespace wfdb {
 
-struct InputState {};
+// One open input signal.
+struct InputSignal {
+    SignalSpec spec;          // as read from the header; group = open-group number
+    unsigned source = 0;      // index into InputState::sources
+    GroupReader *reader = nullptr;  // its group reader (null in multi-segment records)
+    unsigned index_in_reader = 0;
+    int frame_pos = 0;        // offset of its samples in an assembled frame
+};
+
+struct InputState {
+    std::vector<std::unique_ptr<FrameSource>> sources;
+    std::vector<unsigned> source_first_group;  // first open-group number of each source
+    std::vector<InputSignal> signals;
+    unsigned groups = 0;          // open groups
+    int frame_size = 0;           // samples per assembled frame
+    bool all_spf1 = true;
+    bool fast = false;            // getvec is one frame copy (see refresh_fast)
+    // With `fast`, the window of ready frames taken from the only source.
+    const int32_t *win_cur = nullptr;
+    const int32_t *win_end = nullptr;
+    int win_status = 0;
+    int spf_max = 1;              // among the open signals
+    bool ever_opened = false;     // since the last wfdbquit
+    long in_time = 0;             // frame number of the next input frame
+    size_t buffer_size = 8192;    // setibsize
+    HeaderInfo header;            // last header read by isigopen (shallow copies point here)
+    std::vector<int32_t> frame;   // assembled frame
+    std::vector<int32_t> last_valid;  // per signal, for WFDB_GVPAD
+    // High resolution: the current frame and the next sample within it.
+    std::vector<int32_t> hr_frame;
+    int hr_index = 0;
+    int hr_status = 0;
+    // Resampling (setifreq).
+    long rs_t = 0, rs_tr = 0, rs_m = 1, rs_n = 1, rs_mn = 1;
+    std::vector<int32_t> rs_a, rs_b;
+    int rs_status = 0;
+    // sample(): a window of getvec vectors.
+    std::vector<int32_t> cache;
+    long cache_start = 0;
+    long cache_len = 0;
+    std::vector<int32_t> cache_last;  // last vector read (values beyond the end)
+    int sample_valid = 0;
+    // getinfo
+    std::vector<std::string> info;
+    size_t info_next = 0;
+    bool info_collected = false;
+};
 
 // What other concerns ask of the open input signals.
 unsigned input_signal_count();  // open input signals (a variable layout's signals)

@@ -1,0 +1,374 @@
+// Reading one signal group (one signal file): bulk decoding into a buffer of
+// whole frames, checksums, invalid codes, format 8 differences, skew, seeks.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "codec.hpp"
+#include "files.hpp"
+#include "input_source.hpp"
+#include "instance.hpp"
+#include "wfdb/wfdb.h"
+
+namespace wfdb {
+namespace {
+
+// Samples decoded per refill: large enough that file reads and decoder calls
+// are rare, small enough to stay in cache.
+constexpr size_t kBlockSamples = 32768;
+// Largest block used to align seeks (headers can state absurd block sizes).
+constexpr size_t kMaxAlignBlock = 1u << 20;
+
+}  // namespace
+
+GroupReader::~GroupReader() = default;
+
+std::unique_ptr<GroupReader> GroupReader::open(const std::vector<SignalSpec> &signals,
+                                               const GroupOptions &options) {
+    if (signals.empty()) return nullptr;
+    std::unique_ptr<GroupReader> g(new GroupReader());
+    const SignalSpec &first = signals[0];
+    g->fmt_ = first.fmt;
+    g->verify_ = options.verify_checksums;
+    g->limit_ = options.frame_limit;
+    g->first_signal_ = options.first_signal;
+    g->offset_ = first.offset;
+    long bsize = first.bsize < 0 ? -static_cast<long>(first.bsize) : first.bsize;
+    g->seekable_ = first.bsize >= 0;
+    g->block_ = bsize > 0 ? static_cast<size_t>(bsize) : options.block_size;
+    if (g->block_ == 0) g->block_ = 8192;
+    if (g->block_ > kMaxAlignBlock) g->block_ = kMaxAlignBlock;
+
+    int fs = 0;
+    for (const SignalSpec &s : signals) {
+        Sig sig;
+        sig.spf = s.spf;
+        sig.skew = s.skew;
+        sig.pos = fs;
+        sig.nsamp = s.nsamp;
+        sig.cksum = s.cksum;
+        sig.initval = s.initval;
+        sig.running = s.initval;
+        g->max_skew_ = std::max(g->max_skew_, s.skew);
+        fs += s.spf;
+        g->sigs_.push_back(sig);
+    }
+    g->frame_size_ = fs;
+    g->nsig_ = static_cast<unsigned>(signals.size());
+    g->sig_of_pos_.resize(static_cast<size_t>(fs));
+    for (size_t i = 0; i < g->sigs_.size(); ++i)
+        for (int k = 0; k < g->sigs_[i].spf; ++k) g->sig_of_pos_[g->sigs_[i].pos + k] = static_cast<int>(i);
+
+    if (g->fmt_ == 0) {
+        // No file: as many invalid frames as the header states.
+        g->null_format_ = true;
+        long n = first.nsamp;
+        g->limit_ = (g->limit_ >= 0) ? std::min(g->limit_, n) : n;
+    } else {
+        g->codec_ = find_sample_codec(g->fmt_);
+        if (!g->codec_) return nullptr;
+        g->file_ = open_input("", first.fname);
+        if (!g->file_) return nullptr;
+        if (g->offset_ > 0 && !g->file_->seek(static_cast<uint64_t>(g->offset_))) {
+            // Not seekable: read the prolog through.
+            std::vector<uint8_t> skip(std::min<size_t>(static_cast<size_t>(g->offset_), 65536));
+            long left = g->offset_;
+            while (left > 0) {
+                size_t n = g->file_->read(skip.data(), std::min<size_t>(skip.size(), static_cast<size_t>(left)));
+                if (n == 0) { g->eof_ = true; break; }
+                left -= static_cast<long>(n);
+            }
+        }
+    }
+    // The checksum due first.
+    g->next_check_ = -1;
+    if (g->verify_) {
+        for (const Sig &s : g->sigs_)
+            if (s.nsamp > 0) {
+                long at = s.nsamp - 1 - s.skew;
+                if (at >= 0 && (g->next_check_ < 0 || at < g->next_check_)) g->next_check_ = at;
+            }
+    }
+    return g;
+}
+
+bool GroupReader::set_skew(unsigned i, int k) {
+    if (i >= sigs_.size() || k < 0 || k > max_skew_) return false;
+    drop_window();
+    sigs_[i].skew = k;
+    return true;
+}
+
+void GroupReader::post_process(size_t from, size_t to) {
+    const size_t fs = static_cast<size_t>(frame_size_);
+    int32_t *v = buf_.data();
+    if (fmt_ == 8 && from < to) {
+        size_t phase = from % fs;
+        for (size_t i = from; i < to; ++i) {
+            Sig &s = sigs_[static_cast<size_t>(sig_of_pos_[phase])];
+            s.running += v[i];
+            v[i] = s.running;
+            if (++phase == fs) phase = 0;
+        }
+    }
+    // Checksums and invalid codes work on whole frames: the samples of a
+    // frame not yet complete wait for the next call.
+    const size_t end = to / fs * fs;
+    const size_t begin = processed_;
+    if (begin >= end) return;
+    processed_ = end;
+    if (verify_ && checks_) {
+        long max_nsamp = 0;
+        for (const Sig &s : sigs_) max_nsamp = std::max(max_nsamp, s.nsamp);
+        long frame = base_ + static_cast<long>(begin / fs);
+        for (size_t i = begin; i < end && frame < max_nsamp; i += fs, ++frame) {
+            for (Sig &s : sigs_) {
+                if (frame >= s.nsamp) continue;
+                const int32_t *x = v + i + s.pos;
+                for (int k = 0; k < s.spf; ++k) s.sum += static_cast<uint32_t>(x[k]);
+            }
+        }
+    }
+    if (codec_ && codec_->has_invalid && codec_->invalid_code != WFDB_INVALID_SAMPLE) {
+        const int32_t code = codec_->invalid_code;
+        for (size_t i = begin; i < end; ++i) v[i] = (v[i] == code) ? WFDB_INVALID_SAMPLE : v[i];
+    }
+}
+
+void GroupReader::decode_more(size_t want) {
+    const size_t fs = static_cast<size_t>(frame_size_);
+    if (limit_ >= 0) {
+        long long stored = static_cast<long long>(base_) * static_cast<long long>(fs) +
+                           static_cast<long long>(buf_samples_);
+        long long cap = static_cast<long long>(limit_) * static_cast<long long>(fs) - stored;
+        if (cap <= 0) { eof_ = true; return; }
+        if (static_cast<long long>(want) > cap) want = static_cast<size_t>(cap);
+    }
+    if (null_format_) {
+        if (buf_.size() < buf_samples_ + want) buf_.resize(buf_samples_ + want);
+        std::fill(buf_.begin() + static_cast<long>(buf_samples_),
+                  buf_.begin() + static_cast<long>(buf_samples_ + want), WFDB_INVALID_SAMPLE);
+        buf_samples_ += want;
+        return;
+    }
+    const size_t us = static_cast<size_t>(codec_->unit_samples);
+    const size_t ub = static_cast<size_t>(codec_->unit_bytes);
+    size_t units = (want + skip_samples_ + us - 1) / us;
+    size_t need_bytes = units * ub;
+    if (bytes_.size() < need_bytes) bytes_.resize(need_bytes);
+    while (byte_fill_ < need_bytes && !eof_) {
+        size_t n = file_->read(bytes_.data() + byte_fill_, need_bytes - byte_fill_);
+        if (n == 0) eof_ = true;
+        byte_fill_ += n;
+    }
+    size_t whole = byte_fill_ / ub;
+    size_t decode_bytes = eof_ ? byte_fill_ : whole * ub;
+    size_t count = (eof_ ? whole + 1 : whole) * us;
+    if (buf_.size() < buf_samples_ + count) buf_.resize(buf_samples_ + count);
+    int32_t *out = buf_.data() + buf_samples_;
+    size_t got = decode_bytes ? codec_->decode(bytes_.data(), decode_bytes, out, count) : 0;
+    if (decode_bytes < byte_fill_)
+        std::memmove(bytes_.data(), bytes_.data() + decode_bytes, byte_fill_ - decode_bytes);
+    byte_fill_ -= decode_bytes;
+    if (skip_samples_) {
+        size_t drop = std::min(skip_samples_, got);
+        std::memmove(out, out + drop, (got - drop) * sizeof(int32_t));
+        got -= drop;
+        skip_samples_ -= drop;
+    }
+    if (limit_ >= 0) {
+        long long stored = static_cast<long long>(base_) * static_cast<long long>(fs) +
+                           static_cast<long long>(buf_samples_);
+        long long cap = static_cast<long long>(limit_) * static_cast<long long>(fs) - stored;
+        if (static_cast<long long>(got) >= cap) { got = static_cast<size_t>(cap); eof_ = true; }
+    }
+    size_t from = buf_samples_;
+    buf_samples_ += got;
+    post_process(from, buf_samples_);
+}
+
+bool GroupReader::fill(long frames_end) {
+    const size_t fs = static_cast<size_t>(frame_size_);
+    if (fs == 0) return false;
+    // Drop the frames already delivered (those before the current position).
+    long frames = static_cast<long>(buf_samples_ / fs);
+    long drop = std::min(pos_ - base_, frames);
+    if (drop > 0) {
+        size_t n = static_cast<size_t>(drop) * fs;
+        std::memmove(buf_.data(), buf_.data() + n, (buf_samples_ - n) * sizeof(int32_t));
+        buf_samples_ -= n;
+        processed_ -= n;
+        base_ += drop;
+    }
+    while (!eof_) {
+        long have = base_ + static_cast<long>(buf_samples_ / fs);
+        if (have >= frames_end) return true;
+        size_t need = static_cast<size_t>(frames_end - base_) * fs - buf_samples_;
+        size_t target = std::max(kBlockSamples, static_cast<size_t>(max_skew_ + 2) * fs);
+        decode_more(std::max(need, target));
+    }
+    return base_ + static_cast<long>(buf_samples_ / fs) >= frames_end;
+}
+
+int GroupReader::frame_status(long frame) {
+    const long fs = frame_size_;
+    long have = base_ + static_cast<long>(buf_samples_ / static_cast<size_t>(fs));
+    int status = static_cast<int>(nsig_);
+    for (size_t i = 0; i < sigs_.size(); ++i) {
+        const Sig &s = sigs_[i];
+        long f = frame + s.skew;
+        if (f < have) continue;
+        int st = -1;
+        if (checks_ && s.nsamp > 0 && f < s.nsamp) {
+            report("getvec: unexpected EOF in signal %u\n", first_signal_ + static_cast<unsigned>(i));
+            st = -3;
+            if (verify_ && f == s.nsamp - 1) {
+                report("getvec: checksum error in signal %u\n", first_signal_ + static_cast<unsigned>(i));
+                st = -4;
+            }
+        }
+        status = st;
+    }
+    return status;
+}
+
+const int32_t *GroupReader::next_slow(int &status) {
+    const long fs = frame_size_;
+    long need = pos_ + max_skew_ + 1;
+    long have = base_ + static_cast<long>(buf_samples_ / static_cast<size_t>(fs ? fs : 1));
+    if (need > have) {
+        fill(need);
+        have = base_ + static_cast<long>(buf_samples_ / static_cast<size_t>(fs ? fs : 1));
+    }
+    const int32_t *p;
+    if (need <= have) {
+        status = static_cast<int>(nsig_);
+        if (max_skew_ == 0) {
+            p = buf_.data() + static_cast<size_t>(pos_ - base_) * static_cast<size_t>(fs);
+        } else {
+            scratch_.resize(static_cast<size_t>(fs));
+            for (const Sig &s : sigs_) {
+                const int32_t *src = buf_.data() + static_cast<size_t>(pos_ + s.skew - base_) * static_cast<size_t>(fs) + s.pos;
+                std::memcpy(scratch_.data() + s.pos, src, static_cast<size_t>(s.spf) * sizeof(int32_t));
+            }
+            p = scratch_.data();
+        }
+        if (pos_ == next_check_ && verify_ && checks_) {
+            long next = -1;
+            for (size_t i = 0; i < sigs_.size(); ++i) {
+                Sig &s = sigs_[i];
+                if (s.nsamp <= 0) continue;
+                long at = s.nsamp - 1 - s.skew;
+                if (at == pos_) {
+                    if (((static_cast<uint32_t>(s.cksum) - s.sum) & 0xffffu) != 0) {
+                        report("getvec: checksum error in signal %u\n",
+                               first_signal_ + static_cast<unsigned>(i));
+                        status = -4;
+                    }
+                } else if (at > pos_ && (next < 0 || at < next)) {
+                    next = at;
+                }
+            }
+            next_check_ = next;
+        }
+    } else {
+        status = frame_status(pos_);
+        scratch_.assign(static_cast<size_t>(fs), WFDB_INVALID_SAMPLE);
+        p = scratch_.data();
+    }
+    ++pos_;
+    // The frames that follow and need neither deskewing nor a checksum test
+    // form the ready window.
+    if (max_skew_ == 0 && status >= 0) {
+        long end = have;
+        if (next_check_ >= pos_ && next_check_ < end) end = next_check_;
+        if (end > pos_) {
+            cur_ = buf_.data() + static_cast<size_t>(pos_ - base_) * static_cast<size_t>(fs);
+            end_ = buf_.data() + static_cast<size_t>(end - base_) * static_cast<size_t>(fs);
+        } else {
+            drop_window();
+        }
+    } else {
+        drop_window();
+    }
+    return p;
+}
+
+int GroupReader::seek(long frame, unsigned) {
+    const size_t fs = static_cast<size_t>(frame_size_);
+    checks_ = false;
+    next_check_ = -1;
+    if (fmt_ == 8) {
+        // The running values are not reconstructed: they keep the values of
+        // the last frame delivered (exact only for a seek to 0).
+        long last = pos_ - 1;
+        for (Sig &s : sigs_) {
+            if (frame == 0) s.running = s.initval;
+            else if (last >= base_ && last < base_ + static_cast<long>(buf_samples_ / fs))
+                s.running = buf_[static_cast<size_t>(last - base_) * fs + static_cast<size_t>(s.pos + s.spf - 1)];
+        }
+    }
+    drop_window();
+    buf_samples_ = 0;
+    processed_ = 0;
+    byte_fill_ = 0;
+    skip_samples_ = 0;
+    base_ = frame;
+    pos_ = frame;
+    eof_ = false;
+    if (null_format_) {
+        if (limit_ >= 0 && frame > limit_) { eof_ = true; return -1; }
+        return 0;
+    }
+    unsigned long long sample = static_cast<unsigned long long>(frame) * fs;
+    const unsigned long long us = static_cast<unsigned long long>(codec_->unit_samples);
+    const unsigned long long ub = static_cast<unsigned long long>(codec_->unit_bytes);
+    unsigned long long unit = sample / us;
+    unsigned long long byte = static_cast<unsigned long long>(offset_) + unit * ub;
+    skip_samples_ = static_cast<size_t>(sample - unit * us);
+    unsigned long long block_start = byte / block_ * block_;
+    if (!seekable_ || !file_->seek(block_start)) {
+        eof_ = true;
+        return -1;
+    }
+    // Read the bytes of the block before the target.
+    unsigned long long left = byte - block_start;
+    std::vector<uint8_t> skip(static_cast<size_t>(std::min<unsigned long long>(left, 65536)));
+    while (left > 0) {
+        size_t n = file_->read(skip.data(), static_cast<size_t>(std::min<unsigned long long>(left, skip.size())));
+        if (n == 0) { eof_ = true; return -1; }
+        left -= n;
+    }
+    return 0;
+}
+
+std::vector<std::unique_ptr<GroupReader>> open_header_groups(const HeaderInfo &h, unsigned limit,
+                                                             const GroupOptions &options,
+                                                             std::vector<unsigned> &opened) {
+    std::vector<std::unique_ptr<GroupReader>> groups;
+    unsigned remaining = limit;
+    size_t i = 0;
+    unsigned next_signal = options.first_signal;
+    while (i < h.signals.size()) {
+        size_t j = i;
+        while (j < h.signals.size() && h.signals[j].group == h.signals[i].group) ++j;
+        size_t count = j - i;
+        if (count <= remaining) {
+            std::vector<SignalSpec> specs(h.signals.begin() + static_cast<long>(i),
+                                          h.signals.begin() + static_cast<long>(j));
+            GroupOptions o = options;
+            o.first_signal = next_signal;
+            std::unique_ptr<GroupReader> g = GroupReader::open(specs, o);
+            if (g) {
+                for (size_t k = i; k < j; ++k) opened.push_back(static_cast<unsigned>(k));
+                remaining -= static_cast<unsigned>(count);
+                next_signal += static_cast<unsigned>(count);
+                groups.push_back(std::move(g));
+            }
+        }
+        i = j;
+    }
+    return groups;
+}
+
+}  // namespace wfdb

@@ -1,0 +1,197 @@
+// Sources of input frames: one signal group of a single-segment record
+// (GroupReader) or a whole multi-segment record (SegmentedReader). Each
+// source delivers frames of its own signals (spf samples per signal, in signal
+// order) from a buffer of whole decoded frames.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "header.hpp"
+
+namespace wfdb {
+
+class InputFile;
+struct SampleCodec;
+
+// Status of one frame read: > 0 signals present, -1 end of data, -3
+// unexpected end of file or unopenable segment, -4 checksum mismatch.
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    // Samples per frame over this source's signals.
+    int frame_size() const { return frame_size_; }
+    unsigned signal_count() const { return nsig_; }
+    unsigned group_count() const { return ngroups_; }
+    // The next frame: a pointer to frame_size() samples that stays valid
+    // until the next call on this source, and its status. Frames that need no
+    // checks are served from a ready window without a virtual call.
+    const int32_t *next(int &status) {
+        if (cur_ < end_) {
+            const int32_t *p = cur_;
+            cur_ += frame_size_;
+            ++pos_;
+            status = static_cast<int>(nsig_);
+            return p;
+        }
+        return next_slow(status);
+    }
+    // Hands the ready window over to the caller, counting its frames as
+    // delivered; return_window gives back the part not used. Between the two
+    // the caller must make no other call on this source.
+    void take_window(const int32_t *&cur, const int32_t *&end) {
+        cur = cur_;
+        end = end_;
+        if (frame_size_ > 0) pos_ += (end_ - cur_) / frame_size_;
+        cur_ = end_ = nullptr;
+    }
+    void return_window(const int32_t *cur, const int32_t *end) {
+        if (cur >= end) return;
+        if (frame_size_ > 0) pos_ -= (end - cur) / frame_size_;
+        cur_ = cur;
+        end_ = end;
+    }
+    // Moves to output frame `frame` (group-relative message numbers use
+    // `group`). Returns 0 or -1.
+    virtual int seek(long frame, unsigned group) = 0;
+
+protected:
+    virtual const int32_t *next_slow(int &status) = 0;
+    void drop_window() { cur_ = end_ = nullptr; }
+    const int32_t *cur_ = nullptr;  // ready window [cur_, end_) of whole frames
+    const int32_t *end_ = nullptr;
+    long pos_ = 0;                  // next output frame
+    int frame_size_ = 0;
+    unsigned nsig_ = 0;
+    unsigned ngroups_ = 1;
+};
+
+// Options for opening the groups of one header.
+struct GroupOptions {
+    unsigned first_signal = 0;  // open-signal number of the group's first signal (messages)
+    bool verify_checksums = true;
+    long frame_limit = -1;      // stored frames to read at most (-1: to the end of the file)
+    size_t block_size = 8192;   // seek alignment when the header gives no bsize
+};
+
+class GroupReader : public FrameSource {
+public:
+    // `signals` are the group's signals (one file). Returns null with
+    // nothing reported when the file cannot be opened.
+    static std::unique_ptr<GroupReader> open(const std::vector<SignalSpec> &signals,
+                                             const GroupOptions &options);
+    ~GroupReader() override;
+
+    int seek(long frame, unsigned group) override;
+    void set_first_signal(unsigned s) { first_signal_ = s; }
+    // Changes the deskew of signal i of the group (ignored unless 0 <= k <= max skew).
+    bool set_skew(unsigned i, int k);
+    int skew(unsigned i) const { return sigs_[i].skew; }
+    long start_offset() const { return offset_; }
+
+protected:
+    const int32_t *next_slow(int &status) override;
+
+private:
+    GroupReader() = default;
+    struct Sig {
+        int spf = 1;
+        int skew = 0;
+        int pos = 0;           // offset of the signal's samples in a frame
+        long nsamp = 0;        // header frames (0: unknown)
+        int32_t cksum = 0;     // header checksum
+        uint32_t sum = 0;      // running sum of the stored values
+        int32_t initval = 0;
+        int32_t running = 0;   // format 8 running value
+    };
+    bool fill(long frames_end);
+    void decode_more(size_t want_samples);
+    void post_process(size_t from, size_t to);
+    int frame_status(long frame);
+
+    std::unique_ptr<InputFile> file_;
+    const SampleCodec *codec_ = nullptr;
+    bool null_format_ = false;
+    int fmt_ = 0;
+    std::vector<Sig> sigs_;
+    std::vector<int> sig_of_pos_;  // signal index of each position in a frame (format 8, sums)
+    int max_skew_ = 0;
+    long offset_ = 0;
+    size_t block_ = 8192;
+    bool seekable_ = true;
+    unsigned first_signal_ = 0;
+    bool verify_ = true;
+    bool checks_ = true;         // off after a seek
+    long limit_ = -1;            // stored frames at most
+    long next_check_ = -1;       // output frame at which a checksum is due (-1: none)
+
+    std::vector<int32_t> buf_;   // decoded samples from stored frame base_ on
+    size_t buf_samples_ = 0;
+    size_t processed_ = 0;       // samples whose checksums and invalid codes are done
+    long base_ = 0;
+    std::vector<uint8_t> bytes_; // undecoded bytes (a partial unit)
+    size_t byte_fill_ = 0;
+    size_t skip_samples_ = 0;    // samples to drop after an unaligned seek
+    long stream_samples_ = 0;    // samples decoded since the stream position of base_
+    bool eof_ = false;
+    std::vector<int32_t> scratch_;
+};
+
+// A multi-segment record (fixed or variable layout) read as one source.
+class SegmentedReader : public FrameSource {
+public:
+    // `master` is the master header; `first` the header of its first segment
+    // (the layout header for a variable layout). `nsig` limits the signals.
+    static std::unique_ptr<SegmentedReader> open(const HeaderInfo &master, const HeaderInfo &first,
+                                                 unsigned nsig, unsigned first_signal,
+                                                 size_t block_size);
+    ~SegmentedReader() override;
+    int seek(long frame, unsigned group) override;
+    const std::vector<SignalSpec> &signals() const { return layout_; }
+    long total_length() const { return total_; }
+
+protected:
+    const int32_t *next_slow(int &status) override;
+
+private:
+    SegmentedReader() = default;
+    bool open_segment(size_t k, bool reading);
+    void close_segment();
+
+    struct Mapping {
+        int from = -1;      // position in the segment frame, -1: absent
+        int count = 0;      // samples per frame copied
+        bool scale = false;
+        double factor = 1, shift = 0;
+    };
+    HeaderInfo master_;
+    std::vector<SignalSpec> layout_;
+    bool variable_ = false;
+    long total_ = 0;
+    size_t block_ = 8192;
+    unsigned first_signal_ = 0;
+    size_t seg_ = 0;               // current segment
+    bool seg_open_ = false;
+    bool seg_null_ = false;
+    long seg_pos_ = 0;             // frame within a null segment
+    int present_ = 0;              // signals present in the current segment
+    std::vector<std::unique_ptr<GroupReader>> groups_;
+    std::vector<int> group_frame_pos_;  // where each group's frame starts in seg_frame_
+    std::vector<int32_t> seg_frame_;
+    int seg_frame_size_ = 0;
+    std::vector<std::vector<Mapping>> maps_;  // per layout signal: one entry
+    std::vector<int32_t> frame_;
+    bool failed_ = false;
+};
+
+// Opens the groups of a header's signals as isigopen does: group by group in
+// header order, skipping a group that has more signals than the remaining
+// slots or whose file cannot be opened. `opened` receives the header indices
+// of the opened signals.
+std::vector<std::unique_ptr<GroupReader>> open_header_groups(const HeaderInfo &h, unsigned limit,
+                                                             const GroupOptions &options,
+                                                             std::vector<unsigned> &opened);
+
+}  // namespace wfdb
