@@ -6,6 +6,7 @@
 
 #include "codec.hpp"
 #include "files.hpp"
+#include "flac.hpp"
 #include "input_source.hpp"
 #include "instance.hpp"
 #include "wfdb/wfdb.h"
@@ -64,6 +65,22 @@ std::unique_ptr<GroupReader> GroupReader::open(const std::vector<SignalSpec> &si
         g->null_format_ = true;
         long n = first.nsamp;
         g->limit_ = (g->limit_ >= 0) ? std::min(g->limit_, n) : n;
+    } else if (is_flac_format(g->fmt_)) {
+        for (const SignalSpec &s : signals)
+            if (s.spf != first.spf) {
+                report("isigopen: every signal in a FLAC file must have the same sampling frequency\n");
+                return nullptr;
+            }
+        g->file_ = open_input("", first.fname);
+        if (!g->file_) return nullptr;
+        std::string error;
+        g->flac_ = FlacReader::open(*g->file_, g->nsig_, flac_bits(g->fmt_),
+                                    static_cast<unsigned>(first.spf), error);
+        if (!g->flac_) {
+            report("isigopen: can't read %s: %s\n", first.fname.c_str(), error.c_str());
+            return nullptr;
+        }
+        g->flac_invalid_ = flac_invalid_code(g->fmt_);
     } else {
         g->codec_ = find_sample_codec(g->fmt_);
         if (!g->codec_) return nullptr;
@@ -129,8 +146,9 @@ void GroupReader::post_process(size_t from, size_t to) {
             }
         }
     }
-    if (codec_ && codec_->has_invalid && codec_->invalid_code != WFDB_INVALID_SAMPLE) {
-        const int32_t code = codec_->invalid_code;
+    const int32_t code = codec_ ? (codec_->has_invalid ? codec_->invalid_code : WFDB_INVALID_SAMPLE)
+                                : (flac_ ? flac_invalid_ : WFDB_INVALID_SAMPLE);
+    if (code != WFDB_INVALID_SAMPLE) {
         for (size_t i = begin; i < end; ++i) v[i] = (v[i] == code) ? WFDB_INVALID_SAMPLE : v[i];
     }
 }
@@ -149,6 +167,26 @@ void GroupReader::decode_more(size_t want) {
         std::fill(buf_.begin() + static_cast<long>(buf_samples_),
                   buf_.begin() + static_cast<long>(buf_samples_ + want), WFDB_INVALID_SAMPLE);
         buf_samples_ += want;
+        return;
+    }
+    if (flac_) {
+        size_t frames = (want + fs - 1) / fs;
+        if (buf_.size() < buf_samples_ + frames * fs) buf_.resize(buf_samples_ + frames * fs);
+        size_t got = flac_->read_frames(buf_.data() + buf_samples_, frames);
+        if (got < frames) {
+            eof_ = true;
+            if (flac_->failed()) flac_error_ = true;
+        }
+        got *= fs;
+        if (limit_ >= 0) {
+            long long stored = static_cast<long long>(base_) * static_cast<long long>(fs) +
+                               static_cast<long long>(buf_samples_);
+            long long cap = static_cast<long long>(limit_) * static_cast<long long>(fs) - stored;
+            if (static_cast<long long>(got) >= cap) { got = static_cast<size_t>(cap); eof_ = true; }
+        }
+        size_t from = buf_samples_;
+        buf_samples_ += got;
+        post_process(from, buf_samples_);
         return;
     }
     const size_t us = static_cast<size_t>(codec_->unit_samples);
@@ -218,7 +256,7 @@ int GroupReader::frame_status(long frame) {
         const Sig &s = sigs_[i];
         long f = frame + s.skew;
         if (f < have) continue;
-        int st = -1;
+        int st = flac_error_ ? -3 : -1;
         if (checks_ && s.nsamp > 0 && f < s.nsamp) {
             report("getvec: unexpected EOF in signal %u\n", first_signal_ + static_cast<unsigned>(i));
             st = -3;
@@ -318,6 +356,10 @@ int GroupReader::seek(long frame, unsigned) {
     eof_ = false;
     if (null_format_) {
         if (limit_ >= 0 && frame > limit_) { eof_ = true; return -1; }
+        return 0;
+    }
+    if (flac_) {
+        if (!flac_->seek_frame(static_cast<uint64_t>(frame))) { eof_ = true; return -1; }
         return 0;
     }
     unsigned long long sample = static_cast<unsigned long long>(frame) * fs;

@@ -14,6 +14,7 @@
 namespace wfdb {
 
 class InputFile;
+class FlacReader;
 struct SampleCodec;
 
 // Status of one frame read: > 0 signals present, -1 end of data, -3
@@ -113,6 +114,9 @@ private:
 
     std::unique_ptr<InputFile> file_;
     const SampleCodec *codec_ = nullptr;
+    std::unique_ptr<FlacReader> flac_;   // FLAC formats
+    int32_t flac_invalid_ = 0;
+    bool flac_error_ = false;            // a decoding error ended the stream
     bool null_format_ = false;
     int fmt_ = 0;
     std::vector<Sig> sigs_;
