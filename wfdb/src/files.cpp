@@ -124,6 +124,20 @@ public:
         return ok;
     }
 
+    bool rewrite(uint64_t offset, const void *data, size_t n) override {
+        if (fd_ < 0 || !flush()) return false;
+        const char *src = static_cast<const char *>(data);
+        while (n > 0) {
+            ssize_t put = ::pwrite(fd_, src, n, static_cast<off_t>(offset));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return false;
+            src += put;
+            n -= static_cast<size_t>(put);
+            offset += static_cast<uint64_t>(put);
+        }
+        return true;
+    }
+
     const std::string &name() const override { return name_; }
 
 private:

@@ -30,6 +30,13 @@ public:
     // Each returns false if the data could not be written (disk full, ...).
     virtual bool write(const void *data, size_t n) = 0;
     virtual bool flush() = 0;
+    // Overwrites n bytes at `offset`, all already written (a stream header
+    // completed at the end, as FLAC's STREAMINFO); false where the file
+    // cannot do that (pipes, standard output).
+    virtual bool rewrite(uint64_t offset, const void *data, size_t n) {
+        (void)offset; (void)data; (void)n;
+        return false;
+    }
     virtual bool close() = 0;
     virtual const std::string &name() const = 0;
 };
