@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "conversions.hpp"
 #include "header.hpp"
 #include "instance.hpp"
 #include "signal_input.hpp"
@@ -68,7 +69,7 @@ std::string format_frequencies(double freq, double cfreq, double basecount) {
 std::string format_base(long base_time_ms, long base_date) {
     if (base_time_ms == 0 && base_date == 0) return "";
     std::string text = " " + format_base_time(base_time_ms);
-    if (base_date != 0) text += datstr(base_date);
+    if (base_date != 0) text += date_text(base_date);
     return text;
 }
 
@@ -303,20 +304,9 @@ WFDB_API int setmsheader(char *record, char **segnames, unsigned int nseg) {
         // without disturbing the record's own.
         RecordState &r = instance().record;
         long base_time = 0, base_date = 0;
-        std::string bt = first.base_time;
-        if (bt.find_first_not_of(" \t\r\n") != std::string::npos) {
-            long keep_time = r.base_time_ms, keep_date = r.base_date;
-            bool quiet = instance().messages.quiet;
-            instance().messages.quiet = true;
-            std::vector<char> copy(bt.begin(), bt.end());
-            copy.push_back('\0');
-            if (setbasetime(copy.data()) == 0) {
-                base_time = r.base_time_ms;
-                base_date = r.base_date;
-            }
-            instance().messages.quiet = quiet;
-            r.base_time_ms = keep_time;
-            r.base_date = keep_date;
+        if (first.base_time.find_first_not_of(" \t\r\n") != std::string::npos &&
+            !parse_base_time(first.base_time.c_str(), base_time, base_date)) {
+            base_time = base_date = 0;
         }
         auto file = open_output("hea", name);
         if (!file) {

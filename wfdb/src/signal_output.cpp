@@ -12,6 +12,7 @@
 
 #include "annotations.hpp"
 #include "codec.hpp"
+#include "flac.hpp"
 #include "header.hpp"
 #include "instance.hpp"
 #include "wfdb/wfdb.h"
@@ -46,6 +47,15 @@ int32_t invalid_code_of(int fmt) {
 // `final`, the trailing partial unit in its short form) and writes them.
 bool write_pending(OutputGroup &g, bool final) {
     if (g.fill == 0) return !g.failed;
+    if (g.flac) {
+        // FLAC takes whole frames; the buffer always ends at a frame boundary.
+        size_t frames = g.fill / g.frame_samples;
+        if (frames > 0 && !g.failed && !g.flac->write_frames(g.stream.data(), frames)) g.failed = true;
+        size_t count = frames * g.frame_samples, rest = g.fill - count;
+        if (rest > 0) std::memmove(g.stream.data(), g.stream.data() + count, rest * sizeof(int32_t));
+        g.fill = rest;
+        return !g.failed;
+    }
     if (!g.file || !g.codec) {  // discarded output
         g.fill = 0;
         return true;
@@ -69,6 +79,10 @@ bool write_pending(OutputGroup &g, bool final) {
 // when anything written to it was lost.
 bool close_group(OutputGroup &g, unsigned index) {
     bool ok = write_pending(g, true);
+    if (g.flac) {
+        if (!g.flac->finish()) ok = false;
+        g.flac.reset();
+    }
     if (g.file) {
         if (g.bsize > 0 && ok) {
             uint64_t tail = g.bytes_written % static_cast<uint64_t>(g.bsize);
@@ -153,13 +167,8 @@ int open_signals(const char *fn, const std::vector<Requested> &req) {
             g.bsize = s.bsize;
             g.first = static_cast<unsigned>(i);
             if (!no_file) {
-                if (is_flac_format(s.fmt)) {
-                    report("%s: libwfdb was compiled without FLAC support\n", fn);
-                    close_signals();
-                    return -3;
-                }
                 g.codec = find_sample_codec(s.fmt);
-                if (!g.codec) {
+                if (!g.codec && !is_flac_format(s.fmt)) {
                     report("%s: error in specification of signal %u\n", fn, static_cast<unsigned>(i));
                     close_signals();
                     return -2;
@@ -185,12 +194,37 @@ int open_signals(const char *fn, const std::vector<Requested> &req) {
         if (s.spf != 1 || s.fmt == 8) g.simple = false;
         signals.push_back(std::move(s));
     }
+    // FLAC groups: one spf for all their signals, a bounded frame, an encoder.
+    for (size_t k = 0; k < groups.size(); ++k) {
+        OutputGroup &g = groups[k];
+        if (!g.file || !is_flac_format(g.fmt)) continue;
+        const OutputSignal &first = signals[g.first];
+        for (unsigned i = 1; i < g.count; ++i) {
+            if (signals[g.first + i].spf != first.spf) {
+                report("%s: every signal in a FLAC file must have the same sampling frequency\n", fn);
+                close_signals();
+                return -2;
+            }
+        }
+        std::string error;
+        if (g.frame_samples <= kBlockSamples * 4)
+            g.flac.reset(FlacWriter::create(*g.file, g.count, g.fmt - 500,
+                                            static_cast<unsigned>(first.spf), error).release());
+        else
+            error = "frame too large";
+        if (!g.flac) {
+            report("%s: can't open %s (%s)\n", fn, first.fname.c_str(), error.c_str());
+            close_signals();
+            return -3;
+        }
+    }
     const unsigned signal_base = static_cast<unsigned>(o.signals.size());
     for (auto &g : groups) {
         g.first += signal_base;
         size_t frames = std::max<size_t>(1, kBlockSamples / std::max<size_t>(1, g.frame_samples));
         size_t cap = std::min<size_t>(frames * g.frame_samples, kBlockSamples * 4);
         cap = std::max<size_t>(cap, 64);
+        if (g.flac) cap = std::max<size_t>(1, cap / g.frame_samples) * g.frame_samples;
         g.stream.resize(cap);
         o.groups.push_back(std::move(g));
     }
@@ -269,8 +303,7 @@ bool put_frame(OutputGroup &g, OutputSignal *sig, const WFDB_Sample *&p) {
 
 }  // namespace
 
-// No FLAC writer is ever made yet; the deleter exists for the group type.
-void FlacWriterDeleter::operator()(FlacWriter *) const {}
+void FlacWriterDeleter::operator()(FlacWriter *w) const { delete w; }
 
 long output_frames(unsigned s) {
     const OutputState &o = instance().output;
