@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "conversion_fixture.hpp"
 #include "instance.hpp"
 
 namespace {
@@ -57,26 +58,7 @@ TEST(AmplitudeDefaults, Muvadu) {
 
 namespace {
 
-// A fresh folder as the current folder for the test's files.
-class AmplitudeFiles : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        wfdbquiet();
-        char pattern[] = "/tmp/vord_amp_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-    }
-    void TearDown() override {
-        wfdbquit();
-        ASSERT_EQ(chdir(old_), 0);
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    std::string dir_;
-    char old_[4096];
-};
+using AmplitudeFiles = conversion_test::RecordFolder;
 
 TEST_F(AmplitudeFiles, OutputSignalsAreNeverConsulted) {
     char fname[] = "out.dat", desc[] = "out", units[] = "mV";
@@ -93,6 +75,40 @@ TEST_F(AmplitudeFiles, OutputSignalsAreNeverConsulted) {
     EXPECT_EQ(physadu(0, 1), 200);
     EXPECT_EQ(adumuv(0, 100), 500);
     EXPECT_EQ(muvadu(0, 500), 100);
+}
+
+// Three signals in one format-16 file, two frames of zeros: gain 200 with
+// baseline 1024, gain 0 (uncalibrated) with baseline 10, gain 12.5 with
+// baseline 7.
+TEST_F(AmplitudeFiles, CalibrationOfOpenInputSignals) {
+    write("amp.hea",
+          "amp 3 360 2\r\n"
+          "amp.dat 16 200(1024)/mV 12 0 0 0 0 s0\r\n"
+          "amp.dat 16 0(10)/mV 12 0 0 0 0 s1\r\n"
+          "amp.dat 16 12.5(7)/mV 12 0 0 0 0 s2\r\n");
+    write("amp.dat", std::string(12, '\0'));
+    WFDB_Siginfo si[3];
+    char record[] = "amp";
+    ASSERT_EQ(isigopen(record, si, 3), 3);
+
+    const AmpCase to_phys[] = {{0, 1000, -0.12}, {1, 1000, 4.95}, {1, 210, 1},
+                               {2, 7, 0},        {3, 100, 0.5},   {static_cast<WFDB_Signal>(-1), 100, 0.5}};
+    for (const AmpCase &c : to_phys)
+        EXPECT_DOUBLE_EQ(aduphys(c.s, static_cast<WFDB_Sample>(c.value)), c.expected)
+            << c.s << " " << c.value;
+    const AmpCase to_adu[] = {{0, 1.0, 1224}, {0, -1.0, 824}, {1, 1, 210},  {2, 1.0, 20},
+                              {2, -1.0, -6},  {2, 0.04, 8},   {2, -0.04, 6}, {3, 0.5, 100}};
+    for (const AmpCase &c : to_adu) EXPECT_EQ(physadu(c.s, c.value), c.expected) << c.s << " " << c.value;
+    const AmpCase to_muv[] = {{0, 1000, 5000}, {1, 200, 1000}, {2, 1, 80},
+                              {2, -1, -80},    {2, 7, 560},    {4, 100, 500}};
+    for (const AmpCase &c : to_muv)
+        EXPECT_EQ(adumuv(c.s, static_cast<WFDB_Sample>(c.value)), c.expected) << c.s << " " << c.value;
+    const AmpCase from_muv[] = {{1, 1000, 200}, {2, 1000, 13}, {2, 40, 1}, {2, -40, -1}, {3, 500, 100}};
+    for (const AmpCase &c : from_muv)
+        EXPECT_EQ(muvadu(c.s, static_cast<int>(c.value)), c.expected) << c.s << " " << c.value;
+
+    wfdbquit();  // closed: defaults again
+    EXPECT_DOUBLE_EQ(aduphys(0, 1000), 5);
 }
 
 }  // namespace

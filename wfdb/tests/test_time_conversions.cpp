@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion_fixture.hpp"
 #include "instance.hpp"
 
 namespace {
@@ -402,6 +403,42 @@ TEST_F(TimeConversions, BaseTimeParserForHeaders) {
     EXPECT_EQ(wfdb::instance().record.base_time_ms, 0);  // the record is untouched
     EXPECT_EQ(wfdb::parse_date("25/12/2020"), kDec25th2020);
     EXPECT_EQ(wfdb::date_text(kDec25th2020), " 25/12/2020");
+}
+
+using TimeOfRecords = conversion_test::RecordFolder;
+
+// One signal with two samples per frame, four frames of zeros, a base time
+// and date in the header.
+TEST_F(TimeOfRecords, PositionsAndBaseTimeOfAnOpenRecord) {
+    write("two.hea", "two 1 180 4 10:20:30 25/12/2020\r\ntwo.dat 16x2 200 12 0 0 0 0 s0\r\n");
+    write("two.dat", std::string(16, '\0'));
+    char record[] = "two", e[] = "e", i[] = "i", f3[] = "f3";
+    WFDB_Siginfo si[1];
+    WFDB_Sample v[2];
+
+    ASSERT_EQ(isigopen(record, si, 1), 1);
+    EXPECT_STREQ(timstr(0), "[10:20:30 25/12/2020]");
+    EXPECT_STREQ(mstimstr(-90), "[10:20:30.500 25/12/2020]");
+    EXPECT_EQ(strtim(e), 4);
+    for (int k = 0; k < 3; ++k) ASSERT_GE(getvec(v), 0);
+    EXPECT_EQ(strtim(i), 3);
+    wfdbquit();
+
+    setgvmode(WFDB_HIGHRES);
+    ASSERT_EQ(isigopen(record, si, 1), 1);
+    EXPECT_EQ(strtim(e), 8);
+    EXPECT_EQ(strtim(f3), 6);
+    for (int k = 0; k < 3; ++k) ASSERT_GE(getvec(v), 0);
+    EXPECT_EQ(strtim(i), 4);  // frame granularity: two frames read
+}
+
+TEST_F(TimeOfRecords, HeaderWithZeroBaseTimeIsRefused) {
+    write("zero.hea", "zero 1 100 4 0:00:00\r\nzero.dat 16 200 12 0 0 0 0 s0\r\n");
+    write("zero.dat", std::string(8, '\0'));
+    char record[] = "zero";
+    WFDB_Siginfo si[1];
+    EXPECT_EQ(isigopen(record, si, 1), -2);
+    EXPECT_EQ(wfdb::instance().messages.last, "setbasetime: incorrect time format, '0:00:00'\n");
 }
 
 }  // namespace
