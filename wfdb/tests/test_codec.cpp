@@ -290,6 +290,39 @@ TEST(Codec, SignExtend) {
     EXPECT_EQ(sign_extend(INT32_MIN, 32), INT32_MIN);
 }
 
+// Any bytes, any length, any count: a decoder returns exactly the samples
+// the bytes completely hold (up to count) and touches nothing beyond either
+// buffer (the helpers' guards; ASan builds check the byte reads too).
+TEST(Codec, DecodesOnlyWhatTheBytesHold) {
+    std::mt19937 rng(7);
+    auto held = [](int fmt, size_t a) -> size_t {
+        switch (fmt) {
+        case 212: return 2 * (a / 3) + (a % 3 >= 2);
+        case 310: return 3 * (a / 4) + (a % 4 >= 2);
+        case 311: return 3 * (a / 4) + (a % 4 >= 2) + (a % 4 >= 3);
+        default: return a / static_cast<size_t>(codec(fmt).unit_bytes);
+        }
+    };
+    for (int fmt : {8, 16, 61, 80, 160, 212, 310, 311, 24, 32})
+        for (size_t available = 0; available <= 25; ++available)
+            for (size_t count = 0; count <= 20; ++count) {
+                Bytes b(available);
+                for (auto &x : b) x = static_cast<uint8_t>(rng());
+                Samples s = decode(fmt, b, count);
+                ASSERT_EQ(s.size(), std::min(count, held(fmt, available)))
+                    << "format " << fmt << " bytes " << available << " count " << count;
+                // Decoding in two parts at a unit boundary gives the same values.
+                const SampleCodec &c = codec(fmt);
+                const size_t units = available / static_cast<size_t>(c.unit_bytes) / 2;
+                const size_t split = std::min(count, units * static_cast<size_t>(c.unit_samples));
+                Samples first = decode(fmt, b, split);
+                Bytes rest(b.begin() + static_cast<long>(units * static_cast<size_t>(c.unit_bytes)), b.end());
+                Samples second = decode(fmt, rest, count - split);
+                first.insert(first.end(), second.begin(), second.end());
+                ASSERT_EQ(first, s) << "format " << fmt << " split at " << split;
+            }
+}
+
 // binformats: one ramp per file in formats 8, 16, 61, 80, 160, 212, 310, 311,
 // 24, 32 (the files hold different ramps, scaled to each width). Each file
 // decodes to the header's 499 samples, first value = initval, checksum =
