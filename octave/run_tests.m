@@ -14,7 +14,8 @@ function run_tests(mexdir, suitedir)
   nfail = 0;
   try
     addpath(mexdir);
-    files = [list_m(mexdir, 'VORD_*.m'); list_m(suitedir, '*.m')];
+    addpath(suitedir);          % the suites' helpers (fixtures.m)
+    files = [list_m(mexdir, 'VORD_*.m'); with_tests(list_m(suitedir, '*.m'))];
     for i = 1:numel(files)
       [p, f] = run_file(files{i});
       npass += p;
@@ -33,6 +34,15 @@ function files = list_m(folder, pattern)
   d = dir(fullfile(folder, pattern));
   names = sort({d.name});
   files = cellfun(@(n) fullfile(folder, n), names(:), 'UniformOutput', false);
+end
+
+% The files of FILES that hold test blocks (helpers hold none).
+function files = with_tests(files)
+  keep = false(size(files));
+  for i = 1:numel(files)
+    keep(i) = ~isempty(regexp(fileread(files{i}), '^%!', 'lineanchors', 'once'));
+  end
+  files = files(keep);
 end
 
 function [p, f] = run_file(file)

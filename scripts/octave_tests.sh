@@ -17,6 +17,9 @@ fi
 
 cmake -S "$root" -B "$build" -DVORD_MEX_HOST=octave -DVORD_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
+# The package tarball, which the package suite installs into a scratch prefix.
+cmake --build "$build" --target octave_package >/dev/null
+package=$(ls -t "$build"/vord-*.tar.gz | head -n 1)
 
 scratch=$(mktemp -d /tmp/vord-octave-tests.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
@@ -29,6 +32,6 @@ fi
 
 cd "$scratch"
 # HOME in the scratch folder: Octave writes nothing into the user's own.
-WFDB="$wfdb_path" VORD_SHARED_RECORDS="$shared" HOME="$scratch" \
+WFDB="$wfdb_path" VORD_SHARED_RECORDS="$shared" VORD_OCTAVE_PACKAGE="$package" HOME="$scratch" \
   timeout -k 10 900 octave-cli --no-history --norc --no-window-system --eval \
   "addpath('$root/octave'); run_tests('$build/mex', '$root/octave/tests')"

@@ -1,0 +1,43 @@
+# Contents.m beside the modules, and the target octave_package: a tarball
+# that Octave's `pkg install` builds with mkoctfile (packaging/src/Makefile).
+# Included after every module has been added (VORD_ALL_MODULES is complete).
+
+configure_file(${PROJECT_SOURCE_DIR}/matlab/Contents.m ${VORD_MEX_OUTPUT_DIRECTORY}/Contents.m COPYONLY)
+
+set(VORD_PACKAGE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0")
+set(VORD_OCTAVE_PACKAGE ${CMAKE_BINARY_DIR}/vord-${VORD_PACKAGE_VERSION}.tar.gz)
+
+# The files that go into the package, as a list the staging script reads.
+set(_vord_manifest "")
+foreach(module ${VORD_ALL_MODULES})
+  get_target_property(_dir ${module} SOURCE_DIR)
+  list(APPEND _vord_manifest "module ${_dir}/${module}.cpp")
+  if(EXISTS ${_dir}/${module}.m)
+    list(APPEND _vord_manifest "help ${_dir}/${module}.m")
+  endif()
+endforeach()
+string(REPLACE ";" "\n" _vord_manifest "${_vord_manifest}")
+file(WRITE ${CMAKE_BINARY_DIR}/octave_package_manifest.txt "${_vord_manifest}\n")
+
+file(GLOB _vord_package_inputs CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/wfdb/src/*.cpp ${PROJECT_SOURCE_DIR}/wfdb/src/*.hpp
+  ${PROJECT_SOURCE_DIR}/wfdb/include/wfdb/*.h ${PROJECT_SOURCE_DIR}/frame/*
+  ${PROJECT_SOURCE_DIR}/packaging/* ${PROJECT_SOURCE_DIR}/packaging/src/*)
+
+string(TIMESTAMP _vord_date "%Y-%m-%d" UTC)
+add_custom_command(
+  OUTPUT ${VORD_OCTAVE_PACKAGE}
+  COMMAND ${CMAKE_COMMAND}
+          -DROOT=${PROJECT_SOURCE_DIR}
+          -DSTAGE=${CMAKE_BINARY_DIR}/octave_package
+          -DMANIFEST=${CMAKE_BINARY_DIR}/octave_package_manifest.txt
+          -DVERSION=${VORD_PACKAGE_VERSION}
+          -DDATE=${_vord_date}
+          -DTARBALL=${VORD_OCTAVE_PACKAGE}
+          -P ${PROJECT_SOURCE_DIR}/cmake/OctavePackageStage.cmake
+  DEPENDS ${_vord_package_inputs} ${CMAKE_BINARY_DIR}/octave_package_manifest.txt
+          ${PROJECT_SOURCE_DIR}/cmake/OctavePackageStage.cmake
+          ${PROJECT_SOURCE_DIR}/cmake/mexfunction.map ${PROJECT_SOURCE_DIR}/matlab/Contents.m
+  COMMENT "Octave package ${VORD_OCTAVE_PACKAGE}"
+  VERBATIM)
+add_custom_target(octave_package DEPENDS ${VORD_OCTAVE_PACKAGE})

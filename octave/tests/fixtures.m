@@ -1,0 +1,85 @@
+% fixtures  Write the small records that the cross-module suites use.
+%
+%   X = fixtures('fmt16', NAME)   record NAME: 2 signals, 6 frames, format 16,
+%                                 100 Hz; X holds its samples, one column per
+%                                 signal
+%   T = fixtures('atr', NAME)     annotator atr of NAME: N, V, N at samples
+%                                 1, 3, 5; T holds the times
+%   B = fixtures('int16le', X)    the format 16 bytes of X (frames in a row,
+%                                 little-endian)
+%   B = fixtures('read', FILE)    the bytes of FILE as a uint8 row
+%   OUT = fixtures('child', CODE) runs CODE as a script in a fresh Octave with
+%                                 the modules on its path, in the current
+%                                 folder; OUT is what it printed, and a
+%                                 failure of the script fails the caller
+%
+% The files are written byte by byte from the header, signal and annotation
+% formats (not through our library), into the current folder, which the test
+% runner puts first in the WFDB path.
+function out = fixtures(what, arg)
+  switch what
+    case 'fmt16'
+      name = arg;
+      X = [10 -1; -20 0; 300 1; -4000 2; 32767 -32767; 7 1000];
+      ck = checksums(X);
+      hea = sprintf(['# written by the Octave suites\r\n' ...
+                     '%s 2 100 6\r\n' ...
+                     '%s.dat 16 200/mV 16 0 %d %d 0 lead I\r\n' ...
+                     '%s.dat 16 100(-10)/uV 16 0 %d %d 0 lead II\r\n'], ...
+                    name, name, X(1, 1), ck(1), name, X(1, 2), ck(2));
+      write_bytes([name '.hea'], uint8(hea));
+      write_bytes([name '.dat'], fixtures('int16le', X));
+      out = X;
+    case 'atr'
+      % MIT words: code << 10 | time step; then the end word 0.
+      words = uint16([1 * 1024 + 1, 5 * 1024 + 2, 1 * 1024 + 2, 0]);
+      write_bytes([arg '.atr'], le_bytes(words));
+      out = [1 3 5];
+    case 'int16le'
+      out = le_bytes(typecast(int16(reshape(arg.', 1, [])), 'uint16'));
+    case 'read'
+      f = fopen(arg, 'r');
+      out = fread(f, Inf, 'uint8=>uint8').';
+      fclose(f);
+    case 'child'
+      out = run_child(arg);
+    case 'checksums'
+      out = checksums(arg);
+    otherwise
+      error('fixtures: unknown fixture %s', what);
+  end
+end
+
+% Signed 16-bit sums of each column, as the header's checksum field holds.
+function ck = checksums(X)
+  ck = mod(sum(X, 1), 65536);
+  ck(ck >= 32768) -= 65536;
+end
+
+% Little-endian bytes of 16-bit words, whatever the host's byte order.
+function b = le_bytes(words)
+  w = double(words(:).');
+  b = uint8([mod(w, 256); floor(w / 256)]);
+  b = b(:).';
+end
+
+% A fresh process: the modules are surely loaded anew there, and nothing
+% an earlier test set in the library (settings wfdbquit keeps) is seen.
+function out = run_child(code)
+  mexdir = fileparts(which('VORD_isigopen'));
+  script = [tempname() '.m'];
+  f = fopen(script, 'w');
+  fputs(f, code);
+  fclose(f);
+  cli = fullfile(OCTAVE_HOME(), 'bin', 'octave-cli');
+  [status, out] = system(sprintf('"%s" --no-history --norc --path "%s" "%s" 2>&1', ...
+                                 cli, mexdir, script));
+  delete(script);
+  assert(status, 0, out);
+end
+
+function write_bytes(name, bytes)
+  f = fopen(name, 'w');
+  fwrite(f, bytes, 'uint8');
+  fclose(f);
+end
