@@ -37,7 +37,9 @@ inline std::vector<SignalLine> signal_lines(const std::string &path, long *frame
     std::vector<SignalLine> out;
     bool record_line = true;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
         std::istringstream f(line);
         if (record_line) {
             std::string name, nsig, freq;

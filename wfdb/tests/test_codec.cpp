@@ -368,3 +368,43 @@ TEST(CodecRecords, BinformatsDecodeAndReencodeExactly) {
         EXPECT_EQ(ramps[4][i] - ramps[1][i], 3);
     }
 }
+
+// Real records with one signal file each: decoding the whole file gives every
+// signal's header checksum and initial value.
+TEST(CodecRecords, RealRecordsMatchTheirChecksums) {
+    const std::string dir = codec_test::records_dir();
+    if (!codec_test::exists(dir + "/100.hea")) GTEST_SKIP() << "no shared records";
+    for (const char *record : {"310derive", "310derive_2", "310derive_3", "311derive", "311derive_2", "311derive_3",
+                               "311derive_4", "100", "100_3chan", "03700181", "test01_00s", "p10143",
+                               "3000003_0003", "v102s"}) {
+        SCOPED_TRACE(record);
+        long frames = 0;
+        auto lines = codec_test::signal_lines(dir + "/" + record + ".hea", &frames);
+        ASSERT_FALSE(lines.empty());
+        size_t frame_samples = 0;
+        for (const auto &l : lines) {
+            ASSERT_EQ(l.file, lines[0].file);
+            ASSERT_EQ(l.fmt, lines[0].fmt);
+            frame_samples += static_cast<size_t>(l.spf);
+        }
+        const SampleCodec &c = codec(lines[0].fmt);
+        Bytes bytes = codec_test::read_file(dir + "/" + lines[0].file);
+        const size_t want = static_cast<size_t>(frames) * frame_samples;
+        Samples v = decode(lines[0].fmt, bytes, want);
+        ASSERT_EQ(v.size(), want);
+        std::vector<int64_t> sums(lines.size(), 0);
+        std::vector<bool> first_ok(lines.size(), false);
+        size_t i = 0;
+        for (long f = 0; f < frames; ++f)
+            for (size_t s = 0; s < lines.size(); ++s)
+                for (int k = 0; k < lines[s].spf; ++k, ++i) {
+                    if (f == 0 && k == 0) first_ok[s] = v[i] == lines[s].initval;
+                    sums[s] += v[i];
+                }
+        for (size_t s = 0; s < lines.size(); ++s) {
+            EXPECT_TRUE(codec_test::checksum_matches(sums[s], lines[s].cksum)) << "signal " << s;
+            EXPECT_TRUE(first_ok[s]) << "signal " << s;
+        }
+        (void)c;
+    }
+}
