@@ -1,0 +1,57 @@
+// VORD_getann: reads the remaining annotations of an input annotator (or at
+// most a given number of them) into a struct column.
+#include "vord_frame.h"
+
+namespace {
+const char *const annotation_fields[6] = {"time", "anntyp", "subtyp", "chan", "num", "aux"};
+
+// The text after the length byte, up to its first NUL, as a new string.
+mxArray *aux_string(const unsigned char *aux) {
+    if (!aux) return vord::make_string("");
+    const char *text = reinterpret_cast<const char *>(aux + 1);
+    char *copy = static_cast<char *>(mxCalloc(std::strlen(text) + 1, 1));
+    std::strcpy(copy, text);
+    return vord::make_string(copy);
+}
+
+double byte_value(char b) { return static_cast<signed char>(b); }
+}  // namespace
+
+void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    if (nrhs <= 0) vord::raise("At least one input argument required.");
+    WFDB_Annotator an = vord::trunc_uint(vord::read_scalar(prhs[0], "The annotator number"));
+    // A negative limit would wrap to a count near 2^32: refused before reading.
+    double limit = 0;
+    if (nrhs == 2) {
+        limit = vord::read_scalar(prhs[1], "The limit");
+        if (limit < 0) vord::raise("The limit must not be negative.");
+    }
+    WFDB_Annotation annot;
+    int status = getann(an, &annot);
+    if (status < 0) {
+        if (status == -2) vord::raise("Failure: incorrect annotator number specified");
+        if (status == -1) vord::raise("End of file");
+        if (status == -3) vord::raise("Failure: unexpected physical end of file");
+        vord::raise_unknown(status, "Unknown error");
+    }
+    WFDB_Time rewind_time = annot.time;
+    uint32_t count = 1;
+    while ((status = getann(an, &annot)) == 0) ++count;
+    if (status == -3) vord::raise("Failure: unexpected physical end of file");
+    if (status != -1) vord::raise_unknown(status, "Unknown error");
+    iannsettime(rewind_time);
+    if (nrhs == 2 && static_cast<double>(count) > limit) count = vord::trunc_uint(limit);
+    plhs[0] = vord::make_struct_column(count, annotation_fields, 6);
+    for (uint32_t i = 0; i < count; ++i) {
+        // These annotations were all read once already: a failure now means
+        // the file changed between the passes; no element is filled with
+        // stale values.
+        if (getann(an, &annot) != 0) vord::raise("Failure: the annotations changed while they were read");
+        mxSetField(plhs[0], i, "time", vord::make_scalar(static_cast<double>(annot.time)));
+        mxSetField(plhs[0], i, "anntyp", vord::make_scalar(byte_value(annot.anntyp)));
+        mxSetField(plhs[0], i, "subtyp", vord::make_scalar(byte_value(annot.subtyp)));
+        mxSetField(plhs[0], i, "chan", vord::make_scalar(byte_value(static_cast<char>(annot.chan))));
+        mxSetField(plhs[0], i, "num", vord::make_scalar(byte_value(annot.num)));
+        mxSetField(plhs[0], i, "aux", aux_string(annot.aux));
+    }
+}

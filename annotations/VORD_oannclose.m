@@ -1,0 +1,27 @@
+% VORD_OANNCLOSE  Close one output annotator, completing its file.
+%
+%   VORD_oannclose(AN)
+%
+%   AN is the number of an output annotator opened by VORD_annopen (truncated
+%   toward zero). Its file is completed (annotations written out of order are
+%   put in order) and closed; the output annotators after it are renumbered
+%   one down. A number that designates no open output annotator is ignored.
+%   Nothing is returned.
+%
+%   Errors:
+%     "One input required"  unless called with one input.
+%
+%   See also VORD_annopen, VORD_iannclose, VORD_putann.
+
+%!error <One input required> VORD_oannclose()
+%!error <One input required> VORD_oannclose(0, 1)
+
+%!test
+%! VORD_annopen('vord_oc', struct('name', 'q', 'stat', 'WFDB_WRITE'));
+%! VORD_putann(0, struct('time', {30, 10}, 'anntyp', 1, 'subtyp', 0, 'chan', 0, 'num', 0, 'aux', ''));
+%! VORD_oannclose(0);
+%! VORD_oannclose(0);
+%! f = fopen('vord_oc.q', 'r'); b = fread(f, Inf, 'uint8')'; fclose(f);
+%! % Sorted when closed: N at 10, N at 30, end of file.
+%! assert(b, [10 4 20 4 0 0]);
+%! delete('vord_oc.q');

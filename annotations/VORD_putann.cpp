@@ -1,0 +1,58 @@
+// VORD_putann: writes the elements of an annotation struct array to an
+// output annotator.
+#include "vord_frame.h"
+
+namespace {
+const char *const annotation_fields[6] = {"time", "anntyp", "subtyp", "chan", "num", "aux"};
+
+// The number in field f of element i; a field without a value is refused.
+double number_of(const mxArray *s, uint32_t i, int f) {
+    const mxArray *v = mxGetFieldByNumber(s, i, f);
+    if (!v) vord::raise_format("Field '%s' of element %u of the annotations holds no value.", annotation_fields[f], i + 1);
+    return vord::read_scalar(v, annotation_fields[f]);
+}
+}  // namespace
+
+void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
+    if (nrhs != 2) vord::raise("Two inputs required.");
+    WFDB_Annotator an = vord::trunc_uint(vord::read_scalar(prhs[0], "The annotator number"));
+    const mxArray *s = prhs[1];
+    uint32_t n = vord::element_count(s);
+    vord::require_struct_fields(s, annotation_fields, 6, "The annotations");
+    int field[6];
+    for (int f = 0; f < 6; ++f) field[f] = mxGetFieldNumber(s, annotation_fields[f]);
+    // Every element is checked before the first is written, so a bad element
+    // leaves the file as it was.
+    for (uint32_t i = 0; i < n; ++i) {
+        for (int f = 0; f < 5; ++f) number_of(s, i, field[f]);
+        const mxArray *aux = mxGetFieldByNumber(s, i, field[5]);
+        if (!aux) vord::raise_format("Field 'aux' of element %u of the annotations holds no value.", i + 1);
+        if (vord::element_count(aux) >= 255)
+            vord::raise_format("The aux text of element %u is longer than 254 characters.", i + 1);
+    }
+    WFDB_Annotation annot;
+    for (uint32_t i = 0; i < n; ++i) {
+        annot.time = vord::trunc_int(number_of(s, i, field[0]));
+        annot.anntyp = static_cast<char>(vord::trunc_byte(number_of(s, i, field[1])));
+        annot.subtyp = static_cast<signed char>(vord::trunc_byte(number_of(s, i, field[2])));
+        annot.chan = vord::trunc_byte(number_of(s, i, field[3]));
+        annot.num = static_cast<signed char>(vord::trunc_byte(number_of(s, i, field[4])));
+        const mxArray *aux = mxGetFieldByNumber(s, i, field[5]);
+        uint32_t len = vord::element_count(aux);
+        char *text = nullptr;
+        unsigned char *counted = nullptr;
+        annot.aux = nullptr;
+        if (len > 0) {
+            text = vord::fetch_string(aux);
+            counted = static_cast<unsigned char *>(mxCalloc(len + 2, 1));
+            counted[0] = static_cast<unsigned char>((len + 1) & 0xFF);
+            std::strcpy(reinterpret_cast<char *>(counted + 1), text);
+            annot.aux = counted;
+        }
+        putann(an, &annot);
+        if (text) {
+            mxFree(text);
+            mxFree(counted);
+        }
+    }
+}

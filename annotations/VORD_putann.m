@@ -1,0 +1,43 @@
+% VORD_PUTANN  Write annotations to an output annotator.
+%
+%   VORD_putann(AN, A)
+%
+%   Writes the elements of the annotation struct array A (any shape, taken
+%   column by column; fields time, anntyp, subtyp, chan, num and aux, found by
+%   name in any order) to output annotator AN, opened by VORD_annopen. time is
+%   truncated toward zero; anntyp, subtyp, chan and num are stored as bytes
+%   (-1 gives 255, 300 gives 44; values beyond 16 bits give 0). An empty aux
+%   writes no text. Nothing is returned; the library's results are not
+%   checked.
+%
+%   Errors:
+%     "Two inputs required."                 unless called with two inputs.
+%     "The annotations must be a struct array."
+%     "The annotations has no field '...'."  a field is missing.
+%     "The aux text of element K is longer than 254 characters."
+%   These are raised before anything is written.
+%
+%   See also VORD_annopen, VORD_getann, VORD_oannclose.
+
+%!error <Two inputs required.> VORD_putann(0)
+%!error <Two inputs required.> VORD_putann(0, struct(), 1)
+%!error <must be a struct array> VORD_putann(0, 5)
+%!error <has no field 'aux'> VORD_putann(0, struct('time', 1, 'anntyp', 1, 'subtyp', 0, 'chan', 0, 'num', 0))
+%!error <longer than 254 characters> VORD_putann(0, struct('time', 1, 'anntyp', 1, 'subtyp', 0, 'chan', 0, 'num', 0, 'aux', repmat('x', 1, 255)))
+
+%!test
+%! VORD_annopen('vord_pa', struct('name', 'a', 'stat', 'WFDB_WRITE'));
+%! % Fields in another order; a 2-by-2 array goes column by column.
+%! s = struct('aux', {'abc', ''; '', ''}, 'num', 0, 'chan', {-1, 0; 0, 0}, 'subtyp', 0, ...
+%!            'anntyp', 1.9, 'time', {10.7, 30; 20, 40});
+%! VORD_putann(0, s);
+%! VORD_putann(0, struct('time', {}, 'anntyp', {}, 'subtyp', {}, 'chan', {}, 'num', {}, 'aux', {}));
+%! VORD_oannclose(0);
+%! VORD_annopen('vord_pa', struct('name', 'a', 'stat', 'WFDB_READ'));
+%! a = VORD_getann(0);
+%! assert([a.time], [10 20 30 40]);
+%! assert([a.anntyp], [1 1 1 1]);
+%! assert(a(1).chan, -1);
+%! assert(a(1).aux, 'abc');
+%! VORD_iannclose(0);
+%! delete('vord_pa.a');
