@@ -1,0 +1,4 @@
+// VORD_wfdberror: the library's last message. Inputs are ignored.
+#include "vord_frame.h"
+
+void mexFunction(int, mxArray *plhs[], int, const mxArray *[]) { plhs[0] = vord::make_string(wfdberror()); }
