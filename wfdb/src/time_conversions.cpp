@@ -124,7 +124,8 @@ long time_of_day_value(const char *s, double f) {
     }
     double x = static_cast<double>(clock_value(clock, 1000.0)) - r.base_time_ms;
     if (days > 0) x += days * 86400000.0;
-    return -to_long(x * f / 1000 + 0.5);
+    long v = to_long(x * f / 1000 + 0.5);
+    return v == LONG_MIN ? LONG_MIN : -v;  // negation wraps there in C
 }
 
 // strtim's syntax at the frequency f.
