@@ -18,6 +18,7 @@ namespace {
 
 constexpr unsigned kMaxChannels = 8;   // what the FLAC format allows
 constexpr size_t kChunk = 4096;        // FLAC samples encoded per call
+constexpr uint64_t kSkipAhead = 1 << 16;  // forward seeks up to this are decoded through
 
 FLAC__StreamDecoder *dec(void *p) { return static_cast<FLAC__StreamDecoder *>(p); }
 FLAC__StreamEncoder *enc(void *p) { return static_cast<FLAC__StreamEncoder *>(p); }
@@ -260,6 +261,10 @@ bool FlacReader::restart_and_skip(uint64_t sample) {
     decoded_end_ = 0;
     position_ = 0;
     if (!FLAC__stream_decoder_process_until_end_of_metadata(d) && !failed_) fail("FLAC decoding failed");
+    return skip_to(sample);
+}
+
+bool FlacReader::skip_to(uint64_t sample) {
     while (!failed_ && position_ < sample) {
         if (buffer_pos_ >= buffer_end_ && !fill()) break;
         const uint64_t n = std::min<uint64_t>(sample - position_, buffer_end_ - buffer_pos_);
@@ -282,6 +287,9 @@ bool FlacReader::seek(uint64_t sample) {
         position_ = sample;
         return true;
     }
+    // A short way ahead: decoding through is cheaper than a search (and
+    // works on files that cannot seek).
+    if (sample > position_ && sample - position_ <= kSkipAhead) return skip_to(sample);
     if (total_ > 0 && sample >= total_) {
         buffer_pos_ = buffer_end_ = 0;
         position_ = sample;

@@ -60,6 +60,7 @@ private:
     FlacReader(InputFile &file, unsigned channels, int bits, unsigned spf);
     bool fill();                       // decodes one more frame into the buffer
     bool restart_and_skip(uint64_t sample);
+    bool skip_to(uint64_t sample);     // decodes forward to `sample`
     void fail(const std::string &why);
 
     InputFile *file_;

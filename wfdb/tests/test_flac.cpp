@@ -241,6 +241,24 @@ TEST(Flac, SeeksToAnySample) {
     }
 }
 
+// A file that cannot seek (a pipe, a server without ranges): reading and
+// seeking ahead work, seeking back is an error status.
+TEST(Flac, UnseekableInput) {
+    Samples v = random_values(20000, 16, 21);
+    Bytes b = write_stream(v, 1, 16);
+    MemoryInput in(b, false);
+    std::string error;
+    auto r = FlacReader::open(in, 1, 16, 1, error);
+    ASSERT_TRUE(r) << error;
+    Samples got(3);
+    ASSERT_TRUE(r->seek(10000));
+    ASSERT_EQ(r->read_samples(got.data(), 3), 3u);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), v.begin() + 10000));
+    EXPECT_FALSE(r->seek(5));
+    EXPECT_TRUE(r->failed());
+    EXPECT_EQ(r->read_samples(got.data(), 3), 0u);
+}
+
 TEST(Flac, EmptyStream) {
     Bytes b = write_stream({}, 2, 16);
     EXPECT_EQ(stream_info(b).total, 0u);
