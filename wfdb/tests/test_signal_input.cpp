@@ -1,0 +1,572 @@
+// Reading signals from byte-exact fixtures built here from the format
+// definitions: every format, invalid codes, checksums and truncated files,
+// samples per frame, skew, seeking, resampling, multi-segment records and the
+// header queries.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "instance.hpp"
+#include <wfdb/wfdb.h>
+
+using wfdb::instance;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+class Input : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wfdbquiet();
+        char pattern[] = "/tmp/vord_input_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        reset();
+    }
+    void TearDown() override {
+        reset();
+        wfdbverbose();
+    }
+    void reset() {
+        wfdbquit();
+        setgvmode(0);
+        instance().record = wfdb::RecordState{};
+        instance().input.buffer_size = 8192;
+        setwfdb(const_cast<char *>(dir_.c_str()));
+    }
+    void write(const std::string &name, const std::string &text) {
+        std::FILE *f = std::fopen((dir_ + "/" + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    void write(const std::string &name, const Bytes &b) {
+        write(name, std::string(b.begin(), b.end()));
+    }
+    // A 16-bit little-endian file of the given stream.
+    void write16(const std::string &name, const std::vector<int> &v) {
+        Bytes b;
+        for (int x : v) {
+            b.push_back(static_cast<unsigned char>(x & 0xff));
+            b.push_back(static_cast<unsigned char>((x >> 8) & 0xff));
+        }
+        write(name, b);
+    }
+    int open(const char *record, int nsig = 32) {
+        si_.assign(64, WFDB_Siginfo{});
+        return isigopen(const_cast<char *>(record), si_.data(), nsig);
+    }
+    // Reads `n` vectors of `width` values; statuses into `st`.
+    std::vector<std::vector<int>> read(int n, int width, std::vector<int> *st = nullptr,
+                                       bool frames = false) {
+        std::vector<std::vector<int>> out;
+        std::vector<WFDB_Sample> v(static_cast<size_t>(width) + 64);
+        for (int i = 0; i < n; ++i) {
+            int s = frames ? getframe(v.data()) : getvec(v.data());
+            if (st) st->push_back(s);
+            out.emplace_back(v.begin(), v.begin() + width);
+        }
+        return out;
+    }
+    std::vector<int> column(int n, int width, int signal) {
+        std::vector<int> c;
+        for (auto &row : read(n, width)) c.push_back(row[static_cast<size_t>(signal)]);
+        return c;
+    }
+    std::string message() { return instance().messages.last; }
+    std::string dir_;
+    std::vector<WFDB_Siginfo> si_;
+};
+
+// The stream 0, 1, -1, 100 in each fixed-size format, as the interface notes
+// give its bytes.
+TEST_F(Input, EveryFixedFormatDecodesItsBytes) {
+    struct Case {
+        int fmt;
+        Bytes bytes;
+    } cases[] = {
+        {16, {0x00, 0x00, 0x01, 0x00, 0xff, 0xff, 0x64, 0x00}},
+        {61, {0x00, 0x00, 0x00, 0x01, 0xff, 0xff, 0x00, 0x64}},
+        {80, {0x80, 0x81, 0x7f, 0xe4}},
+        {160, {0x00, 0x80, 0x01, 0x80, 0xff, 0x7f, 0x64, 0x80}},
+        {24, {0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0xff, 0xff, 0xff, 0x64, 0x00, 0x00}},
+        {32, {0, 0, 0, 0, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0x64, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        reset();
+        write("f.dat", c.bytes);
+        write("f.hea", "f 1 100 4\nf.dat " + std::to_string(c.fmt) + " 200 12 0 0 100 0 x\n");
+        ASSERT_EQ(open("f"), 1) << c.fmt;
+        std::vector<int> st;
+        auto rows = read(5, 1, &st);
+        EXPECT_EQ((std::vector<int>{rows[0][0], rows[1][0], rows[2][0], rows[3][0]}),
+                  (std::vector<int>{0, 1, -1, 100}))
+            << c.fmt;
+        EXPECT_EQ(st, (std::vector<int>{1, 1, 1, 1, -1})) << c.fmt;  // checksum 100 matches
+    }
+}
+
+TEST_F(Input, Format212TwoSignalsAndOddLength) {
+    // -100, 0 | 0, -1 | 100, -2 | 200, -3 | 300, -4
+    write("p.dat", Bytes{0x9c, 0x0f, 0x00, 0x00, 0xf0, 0xff, 0x64, 0xf0, 0xfe, 0xc8, 0xf0,
+                         0xfd, 0x2c, 0xf1, 0xfc});
+    write("p.hea", "p 2 100\np.dat 212 200 12\np.dat 212 200 12\n");
+    ASSERT_EQ(open("p"), 2);
+    std::vector<int> st;
+    auto rows = read(6, 2, &st);
+    std::vector<std::vector<int>> expected = {{-100, 0}, {0, -1}, {100, -2}, {200, -3}, {300, -4}};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[static_cast<size_t>(i)], expected[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(st, (std::vector<int>{2, 2, 2, 2, 2, -1}));
+
+    // One signal, three samples: the last one from a 2-byte short unit.
+    reset();
+    write("q.dat", Bytes{0x9c, 0x0f, 0x00, 0x64, 0x00});
+    write("q.hea", "q 1 100\nq.dat 212\n");
+    ASSERT_EQ(open("q"), 1);
+    st.clear();
+    rows = read(4, 1, &st);
+    EXPECT_EQ(rows[0][0], -100);
+    EXPECT_EQ(rows[1][0], 0);
+    EXPECT_EQ(rows[2][0], 100);
+    EXPECT_EQ(st, (std::vector<int>{1, 1, 1, -1}));
+}
+
+TEST_F(Input, Formats310And311) {
+    write("a.dat", Bytes{0x00, 0xf8, 0x02, 0xf8});
+    write("a.hea", "a 1 100\na.dat 310\n");
+    ASSERT_EQ(open("a"), 1);
+    EXPECT_EQ(column(3, 1, 0), (std::vector<int>{0, 1, -1}));
+    reset();
+    write("b.dat", Bytes{0x00, 0x04, 0xf0, 0x3f});
+    write("b.hea", "b 1 100\nb.dat 311\n");
+    ASSERT_EQ(open("b"), 1);
+    EXPECT_EQ(column(3, 1, 0), (std::vector<int>{0, 1, -1}));
+}
+
+TEST_F(Input, Format8FirstDifferences) {
+    write("d.dat", Bytes{0x00, 0x01, 0xfe, 0x65, 0x80, 0x7f});
+    write("d.hea", "d 1 100 6\nd.dat 8 200 12 0 0\n");
+    ASSERT_EQ(open("d"), 1);
+    EXPECT_EQ(column(6, 1, 0), (std::vector<int>{0, 1, -1, 100, -28, 99}));
+    // Seeking to 0 restarts from initval; a seek elsewhere keeps the running value.
+    ASSERT_EQ(isigsettime(0), 0);
+    EXPECT_EQ(column(2, 1, 0), (std::vector<int>{0, 1}));
+}
+
+TEST_F(Input, InvalidCodesAndPadding) {
+    // Format 212: -2048 (invalid), 5 | 7 (a short unit); initval 3.
+    write("i.dat", Bytes{0x00, 0x08, 0x05, 0x07, 0x00});
+    write("i.hea", "i 1 100\ni.dat 212 200 12 0 3\n");
+    ASSERT_EQ(open("i"), 1);
+    EXPECT_EQ(column(3, 1, 0), (std::vector<int>{WFDB_INVALID_SAMPLE, 5, 7}));
+    setgvmode(WFDB_GVPAD);
+    EXPECT_EQ(getgvmode(), WFDB_GVPAD);
+    ASSERT_EQ(isigsettime(0), 0);
+    EXPECT_EQ(column(3, 1, 0), (std::vector<int>{3, 5, 7}));  // padded with initval
+    setgvmode(7);
+    EXPECT_EQ(getgvmode(), 3);
+}
+
+TEST_F(Input, NullSignalsWithLengthReadInvalid) {
+    write("n.hea", "n 2 360 3\n~ 0 200 12 0 0 0\n~ 0 200 12 0 0 0\n");
+    ASSERT_EQ(open("n"), 2);
+    std::vector<int> st;
+    auto rows = read(4, 2, &st);
+    EXPECT_EQ(rows[0], (std::vector<int>{WFDB_INVALID_SAMPLE, WFDB_INVALID_SAMPLE}));
+    EXPECT_EQ(st, (std::vector<int>{2, 2, 2, -1}));
+}
+
+TEST_F(Input, ChecksumsAndTruncatedFiles) {
+    write16("c.dat", {1, 2, 3, 4, 5, 6});
+    struct Case {
+        const char *header;
+        std::vector<int> statuses;
+        const char *message;
+    } cases[] = {
+        {"c 1 100 6\nc.dat 16 200 12 0 1 21 0 s\n", {1, 1, 1, 1, 1, 1, -1}, ""},
+        {"c 1 100 6\nc.dat 16 200 12 0 1 -65515 0 s\n", {1, 1, 1, 1, 1, 1, -1}, ""},  // low 16 bits
+        {"c 1 100 6\nc.dat 16 200 12 0 1 22 0 s\n", {1, 1, 1, 1, 1, -4, -1},
+         "getvec: checksum error in signal 0\n"},
+        {"c 1 100 4\nc.dat 16 200 12 0 1 99 0 s\n", {1, 1, 1, -4, 1, 1, -1},
+         "getvec: checksum error in signal 0\n"},
+        // One frame short: -4 with both messages; two short: -3.
+        {"c 1 100 7\nc.dat 16 200 12 0 1 21 0 s\n", {1, 1, 1, 1, 1, 1, -4, -1},
+         "getvec: checksum error in signal 0\n"},
+        {"c 1 100 8\nc.dat 16 200 12 0 1 21 0 s\n", {1, 1, 1, 1, 1, 1, -3, -4},
+         "getvec: checksum error in signal 0\n"},
+        // Without the checksum field a short file just ends.
+        {"c 1 100 8\nc.dat 16 200 12 0 1\n", {1, 1, 1, 1, 1, 1, -1, -1}, ""},
+    };
+    for (const Case &c : cases) {
+        reset();
+        instance().messages.last.clear();
+        write("c.hea", c.header);
+        ASSERT_EQ(open("c"), 1) << c.header;
+        std::vector<int> st;
+        read(static_cast<int>(c.statuses.size()), 1, &st);
+        EXPECT_EQ(st, c.statuses) << c.header;
+        EXPECT_EQ(message(), c.message) << c.header;
+    }
+    // A seek disables the checksum test.
+    reset();
+    write("c.hea", "c 1 100 6\nc.dat 16 200 12 0 1 22 0 s\n");
+    ASSERT_EQ(open("c"), 1);
+    ASSERT_EQ(isigsettime(1), 0);
+    ASSERT_EQ(isigsettime(0), 0);
+    std::vector<int> st;
+    read(7, 1, &st);
+    EXPECT_EQ(st, (std::vector<int>{1, 1, 1, 1, 1, 1, -1}));
+}
+
+TEST_F(Input, TwoTruncatedSignalsGiveTwoMessages) {
+    write16("t.dat", {1, 1, 2, 2});
+    write("t.hea", "t 2 100 5\nt.dat 16 200 12 0 1 3 0 a\nt.dat 16 200 12 0 1 3 0 b\n");
+    ASSERT_EQ(open("t"), 2);
+    std::vector<int> st;
+    read(3, 2, &st);
+    EXPECT_EQ(st, (std::vector<int>{2, 2, -3}));
+    EXPECT_EQ(message(), "getvec: unexpected EOF in signal 1\n");
+}
+
+TEST_F(Input, SamplesPerFrameLowAndHighResolution) {
+    // Signal a spf 3, signal b spf 1: a0 a1 a2 b0 | a3 a4 a5 b1
+    write16("m.dat", {0, 1, 3, 0, 10, 11, 13, -1});
+    write("m.hea", "m 2 100\nm.dat 16x3 200 12 0\nm.dat 16 200 12 0\n");
+    ASSERT_EQ(open("m"), 2);
+    EXPECT_EQ(si_[0].spf, 3);
+    EXPECT_DOUBLE_EQ(sampfreq(nullptr), 100);
+    EXPECT_EQ(getspf(), 1);
+    auto rows = read(2, 2);
+    EXPECT_EQ(rows[0], (std::vector<int>{1, 0}));    // mean of 0,1,3 rounded
+    EXPECT_EQ(rows[1], (std::vector<int>{11, -1}));  // mean of 10,11,13
+
+    ASSERT_EQ(isigsettime(0), 0);
+    rows = read(2, 8, nullptr, true);
+    EXPECT_EQ((std::vector<int>(rows[0].begin(), rows[0].begin() + 4)), (std::vector<int>{0, 1, 3, 0}));
+    EXPECT_EQ((std::vector<int>(rows[1].begin(), rows[1].begin() + 4)), (std::vector<int>{10, 11, 13, -1}));
+
+    setgvmode(WFDB_HIGHRES);
+    EXPECT_DOUBLE_EQ(sampfreq(nullptr), 300);
+    EXPECT_EQ(getspf(), 3);
+    ASSERT_EQ(isigsettime(0), 0);
+    rows = read(6, 2);
+    std::vector<std::vector<int>> expected = {{0, 0}, {1, 0}, {3, 0}, {10, -1}, {11, -1}, {13, -1}};
+    EXPECT_EQ(rows, expected);
+    // A high-resolution seek lands inside a frame.
+    ASSERT_EQ(isigsettime(4), 0);
+    EXPECT_EQ(read(1, 2)[0], (std::vector<int>{11, -1}));
+    ASSERT_EQ(isigsettime(-2), 0);  // only the magnitude counts
+    EXPECT_EQ(read(1, 2)[0], (std::vector<int>{3, 0}));
+}
+
+TEST_F(Input, MeansRoundHalvesUpAndInvalidSpoilsTheMean) {
+    write16("r.dat", {-6, -56, 3, 4, -32768, 5});
+    write("r.hea", "r 1 100\nr.dat 16x2\n");
+    ASSERT_EQ(open("r"), 1);
+    EXPECT_EQ(column(3, 1, 0), (std::vector<int>{-31, 4, WFDB_INVALID_SAMPLE}));
+}
+
+TEST_F(Input, SkewReadsAheadAndShortensTheRecord) {
+    write16("s.dat", {0, 100, 1, 101, 2, 102, 3, 103, 4, 104});
+    write("s.hea", "s 2 100 5\ns.dat 16 200 12 0 0\ns.dat 16:2 200 12 0 100\n");
+    ASSERT_EQ(open("s"), 2);
+    EXPECT_EQ(wfdbgetskew(1), 2);
+    EXPECT_EQ(wfdbgetskew(0), 0);
+    EXPECT_EQ(wfdbgetskew(7), 0);
+    std::vector<int> st;
+    auto rows = read(4, 2, &st);
+    EXPECT_EQ(rows[0], (std::vector<int>{0, 102}));
+    EXPECT_EQ(rows[2], (std::vector<int>{2, 104}));
+    EXPECT_EQ(st, (std::vector<int>{2, 2, 2, -1}));
+    // The deskew can be changed for the following frames.
+    ASSERT_EQ(isigsettime(0), 0);
+    wfdbsetiskew(1, 0);
+    EXPECT_EQ(read(1, 2)[0], (std::vector<int>{0, 100}));
+    wfdbsetiskew(1, 5);  // beyond what is held: ignored
+    EXPECT_EQ(wfdbgetskew(1), 0);
+}
+
+TEST_F(Input, ByteOffsetAndStart) {
+    write("o.dat", Bytes{0xaa, 0xbb, 0xcc, 0x07, 0x00, 0x08, 0x00});
+    write("o.hea", "o 1 100\no.dat 16+3\n");
+    EXPECT_EQ(isigopen(const_cast<char *>("o"), nullptr, 0), 1);
+    EXPECT_EQ(wfdbgetstart(0), 3);  // from the header alone
+    EXPECT_EQ(wfdbgetstart(1), 0);
+    ASSERT_EQ(open("o"), 1);
+    EXPECT_EQ(wfdbgetstart(0), 3);
+    EXPECT_EQ(column(2, 1, 0), (std::vector<int>{7, 8}));
+    ASSERT_EQ(isigsettime(1), 0);
+    EXPECT_EQ(column(1, 1, 0), (std::vector<int>{8}));
+}
+
+TEST_F(Input, SeekingPositionsAndEnds) {
+    std::vector<int> ramp;
+    for (int i = 0; i < 5; ++i) ramp.push_back(i * 10);
+    write16("e.dat", ramp);
+    write("e.hea", "e 1 100 5\ne.dat 16 200 12 0 0 100 0 x\n");
+    ASSERT_EQ(open("e"), 1);
+    EXPECT_EQ(isigsettime(3), 0);
+    EXPECT_EQ(column(1, 1, 0), (std::vector<int>{30}));
+    EXPECT_EQ(isigsettime(5), 0);  // the exact end
+    std::vector<int> st;
+    read(1, 1, &st);
+    EXPECT_EQ(st[0], -1);
+    EXPECT_EQ(isigsettime(100), -1);
+    EXPECT_EQ(isgsettime(1, 0), -2);
+    EXPECT_EQ(message(), "isgsettime: incorrect signal group number 1\n");
+    EXPECT_EQ(isgsettime(0, 2), 0);
+    EXPECT_EQ(column(1, 1, 0), (std::vector<int>{20}));
+}
+
+TEST_F(Input, SeekAfterTheEndIsANoOpAtTheFailedPosition) {
+    write16("e.dat", {1, 2});
+    write("e.hea", "e 1 100 2\ne.dat 16 200 12 0 1 3 0 x\n");
+    ASSERT_EQ(open("e"), 1);
+    std::vector<int> st;
+    read(3, 1, &st);
+    EXPECT_EQ(st, (std::vector<int>{1, 1, -1}));
+    EXPECT_EQ(isigsettime(3), 0);  // InTime advanced on the failed read
+    st.clear();
+    read(1, 1, &st);
+    EXPECT_EQ(st[0], -1);
+}
+
+TEST_F(Input, NothingOpen) {
+    WFDB_Sample v[4] = {7, 7, 7, 7};
+    EXPECT_EQ(getvec(v), 0);
+    EXPECT_EQ(getframe(v), 0);
+    EXPECT_EQ(v[0], 7);
+    EXPECT_EQ(isigsettime(10), 0);
+    EXPECT_EQ(isgsettime(0, 10), -2);
+    // After a failed open that followed a successful one: -1.
+    write16("e.dat", {1});
+    write("e.hea", "e 1 100\ne.dat 16\n");
+    ASSERT_EQ(open("e"), 1);
+    EXPECT_EQ(open("missing"), -1);
+    EXPECT_EQ(message(), "init: can't open header for record missing\n");
+    EXPECT_EQ(getvec(v), -1);
+}
+
+TEST_F(Input, OpeningByGroupsAndSignalLimits) {
+    write16("g0.dat", {1, 2});
+    write16("g1.dat", {3});
+    write("g.hea", "g 3 100\ng0.dat 16 200 12 0 0 0 0 A\ng0.dat 16 200 12 0 0 0 0 B\ng1.dat 16 200 12 0 0 0 0 C\n");
+    EXPECT_EQ(isigopen(const_cast<char *>("g"), nullptr, 0), 3);
+    ASSERT_EQ(open("g", 1), 1);  // group 0 does not fit: group 1 is opened
+    EXPECT_STREQ(si_[0].desc, "C");
+    EXPECT_EQ(si_[0].group, 0u);
+    EXPECT_EQ(column(1, 1, 0), (std::vector<int>{3}));
+    ASSERT_EQ(open("g"), 3);
+    EXPECT_EQ(si_[2].group, 1u);
+    EXPECT_EQ(read(1, 3)[0], (std::vector<int>{1, 2, 3}));
+    char name[] = "B";
+    EXPECT_EQ(findsig(name), 1);
+    char digits[] = "02";
+    EXPECT_EQ(findsig(digits), 2);
+    char three[] = "3";
+    EXPECT_EQ(findsig(three), -1);
+    // Shallow copies of the header with nsig < 0.
+    std::vector<WFDB_Siginfo> s(3);
+    EXPECT_EQ(isigopen(const_cast<char *>("g"), s.data(), -2), 3);
+    EXPECT_STREQ(s[1].desc, "B");
+    EXPECT_EQ(s[0].units, nullptr);
+}
+
+TEST_F(Input, AppendingARecordKeepsTheOpenSignals) {
+    write16("a.dat", {1, 2, 3});
+    write("a.hea", "a 1 100\na.dat 16 200 12 0 0 0 0 A\n");
+    write16("b.dat", {7, 8, 9});
+    write("b.hea", "b 1 100\nb.dat 16 200 12 0 0 0 0 B\n");
+    ASSERT_EQ(open("a"), 1);
+    EXPECT_EQ(column(1, 1, 0), (std::vector<int>{1}));
+    ASSERT_EQ(open("+b"), 1);
+    EXPECT_EQ(si_[0].group, 1u);
+    std::vector<int> st;
+    auto rows = read(2, 2, &st);
+    EXPECT_EQ(rows[0], (std::vector<int>{2, 7}));
+    EXPECT_EQ(st[0], 2);
+}
+
+TEST_F(Input, NoSignalsAndUnreadableFiles) {
+    write("z.hea", "z 0 100 10\n");
+    EXPECT_EQ(open("z"), 0);
+    EXPECT_EQ(message(), "isigopen: record z has no signals\n");
+    write("u.hea", "u 1 100\nu.dat 16\n");
+    EXPECT_EQ(open("u"), 0);
+    EXPECT_EQ(message(), "isigopen: none of the signals for record u is readable\n");
+    EXPECT_EQ(isigopen(const_cast<char *>("u"), nullptr, 0), 1);
+}
+
+TEST_F(Input, AbsurdFrameSizeIsRefused) {
+    write("h.hea", "h 2 100\nh.dat 16x2000000000\nh.dat 16x2000000000\n");
+    EXPECT_EQ(open("h"), -3);
+    EXPECT_EQ(message(), "isigopen: total frame size too large in record h\n");
+}
+
+// The resampling examples: a ramp 0, 10, 20, ... at 100 Hz.
+TEST_F(Input, ResamplingFollowsTheLibrary) {
+    std::vector<int> ramp;
+    for (int i = 0; i < 40; ++i) ramp.push_back(i * 10);
+    write16("w.dat", ramp);
+    write("w.hea", "w 1 100\nw.dat 16\n");
+    ASSERT_EQ(open("w"), 1);
+    EXPECT_EQ(setifreq(0), -1);
+    EXPECT_EQ(message(), "setifreq: improper frequency 0 (must be > 0)\n");
+    EXPECT_DOUBLE_EQ(getifreq(), 100);
+    ASSERT_EQ(setifreq(300), 0);
+    EXPECT_DOUBLE_EQ(getifreq(), 300);
+    ASSERT_EQ(isigsettime(7), 0);
+    EXPECT_EQ(column(6, 1, 0), (std::vector<int>{20, 30, 30, 30, 33, 40}));
+    ASSERT_EQ(setifreq(40), 0);
+    ASSERT_EQ(isigsettime(3), 0);
+    EXPECT_EQ(column(6, 1, 0), (std::vector<int>{70, 95, 110, 145, 160, 195}));
+}
+
+TEST_F(Input, ResamplingWithoutARecordFails) {
+    EXPECT_EQ(setifreq(100), -1);
+    EXPECT_EQ(message(), "setifreq: no open input record\n");
+}
+
+TEST_F(Input, SampleAndTnextvec) {
+    write16("x.dat", {5, -32768, -32768, 8, 9});
+    write("x.hea", "x 1 100 5\nx.dat 16 200 12 0 5 22 0 x\n");
+    ASSERT_EQ(open("x"), 1);
+    EXPECT_EQ(sample(0, 3), 8);
+    EXPECT_EQ(sample_valid(), 1);
+    EXPECT_EQ(sample(0, 1), WFDB_INVALID_SAMPLE);
+    EXPECT_EQ(sample_valid(), -1);
+    EXPECT_EQ(sample(0, -4), 5);  // negative times count as 0
+    EXPECT_EQ(sample(1, 0), WFDB_INVALID_SAMPLE);
+    EXPECT_EQ(sample_valid(), -1);
+    EXPECT_EQ(sample(0, 50), 9);  // beyond the end: the last value, not valid
+    EXPECT_EQ(sample_valid(), 0);
+
+    EXPECT_EQ(tnextvec(0, 1), 3);
+    EXPECT_EQ(column(1, 1, 0), (std::vector<int>{8}));  // positioned at the valid sample
+    EXPECT_EQ(tnextvec(0, 5), -1);
+    EXPECT_EQ(tnextvec(4, 0), -1);
+    EXPECT_EQ(message(), "nextvect: illegal signal number 4\n");
+}
+
+TEST_F(Input, BufferSizeOnlyWhileNothingIsOpen) {
+    EXPECT_EQ(setibsize(-5), -2);
+    EXPECT_EQ(message(), "setibsize: illegal buffer size -5\n");
+    EXPECT_EQ(setibsize(0), 8192);
+    EXPECT_EQ(setibsize(1000), 1000);
+    write16("e.dat", {1});
+    write("e.hea", "e 1 100\ne.dat 16\n");
+    ASSERT_EQ(open("e"), 1);
+    EXPECT_EQ(setibsize(100), -1);
+    EXPECT_EQ(message(), "setibsize: can't change buffer size after isigopen\n");
+}
+
+TEST_F(Input, SampfreqAndModes) {
+    write("f.hea", "f 1 100\nf.dat 16x3\n");
+    write("g.hea", "g 0 250\n");
+    char f[] = "f.hea";
+    EXPECT_DOUBLE_EQ(sampfreq(f), 100);
+    EXPECT_STREQ(f, "f");  // ".hea" cut in place
+    setgvmode(WFDB_HIGHRES);
+    EXPECT_DOUBLE_EQ(sampfreq(nullptr), 300);
+    EXPECT_EQ(getspf(), 3);
+    setgvmode(WFDB_LOWRES);
+    EXPECT_DOUBLE_EQ(sampfreq(nullptr), 100);
+    char g[] = "g";
+    EXPECT_DOUBLE_EQ(sampfreq(g), 250);  // no "differs" warning: FrameFreq was cleared
+    char missing[] = "none";
+    EXPECT_DOUBLE_EQ(sampfreq(missing), -1);
+    write("bad.hea", "bad 0 -5\n");
+    char bad[] = "bad";
+    EXPECT_DOUBLE_EQ(sampfreq(bad), -2);
+}
+
+TEST_F(Input, GetinfoCollectsHeaderAndInfoFile) {
+    write("r.hea", "# leading\nr 2 100\nr.dat 16\n# between\nr.dat 16\n# after\nnot info\n#x\n");
+    write("r.info", "#pre\ninf2x\n");
+    char r[] = "r";
+    const char *s = getinfo(r);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s, " between");
+    EXPECT_STREQ(getinfo(nullptr), " after");
+    EXPECT_STREQ(getinfo(nullptr), "x");
+    EXPECT_STREQ(getinfo(nullptr), "pre");
+    EXPECT_EQ(getinfo(nullptr), nullptr);
+    EXPECT_EQ(getinfo(nullptr), nullptr);
+    // The first string again after a new getinfo(rec).
+    EXPECT_STREQ(getinfo(r), " between");
+    // With nothing collected and no current record: a message.
+    wfdbquit();
+    instance().record.current_record.clear();
+    EXPECT_EQ(getinfo(nullptr), nullptr);
+    EXPECT_EQ(message(), "getinfo: caller did not specify record name\n");
+    // The current record named by sampfreq.
+    EXPECT_DOUBLE_EQ(sampfreq(r), 100);
+    EXPECT_STREQ(getinfo(nullptr), " between");
+}
+
+TEST_F(Input, MultiSegmentFixedLayoutWithGap) {
+    write16("s1.dat", {1, 2, 3, 4});
+    write("s1.hea", "s1 2 100 2\ns1.dat 16 200 12 0 0 0 0 A\ns1.dat 16 200 12 0 0 0 0 B\n");
+    write16("s2.dat", {5, 6});
+    write("s2.hea", "s2 2 100 1\ns2.dat 16 200 12 0 0 0 0 A\ns2.dat 16 200 12 0 0 0 0 B\n");
+    write("m.hea", "m/3 2 100 5\ns1 2\n~ 2\ns2 1\n");
+    ASSERT_EQ(open("m"), 2);
+    EXPECT_EQ(si_[0].nsamp, 2);  // the first segment's length, not the record's
+    std::vector<int> st;
+    auto rows = read(6, 2, &st);
+    const int I = WFDB_INVALID_SAMPLE;
+    std::vector<std::vector<int>> expected = {{1, 2}, {3, 4}, {I, I}, {I, I}, {5, 6}};
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(rows[i], expected[i]) << i;
+    EXPECT_EQ(st, (std::vector<int>{2, 2, 2, 2, 2, -1}));
+    EXPECT_EQ(isigsettime(5), -1);
+    EXPECT_EQ(message(), "isigsettime: improper seek on signal group 0\n");
+    ASSERT_EQ(isigsettime(3), 0);  // into the gap
+    rows = read(2, 2);
+    EXPECT_EQ(rows[0], (std::vector<int>{I, I}));
+    EXPECT_EQ(rows[1], (std::vector<int>{5, 6}));
+    ASSERT_EQ(isigsettime(1), 0);
+    EXPECT_EQ(read(1, 2)[0], (std::vector<int>{3, 4}));
+    EXPECT_EQ(tnextvec(0, 2), 4);
+}
+
+TEST_F(Input, MultiSegmentMissingSegment) {
+    write16("s1.dat", {1, 2});
+    write("s1.hea", "s1 1 100 2\ns1.dat 16 200 12 0 0 0 0 A\n");
+    write("m.hea", "m/2 1 100\ns1 2\ngone 3\n");
+    ASSERT_EQ(open("m"), 1);
+    std::vector<int> st;
+    read(4, 1, &st);
+    EXPECT_EQ(st, (std::vector<int>{1, 1, -3, -1}));
+    EXPECT_EQ(message(), "getvec: error opening segment gone\n");
+    EXPECT_EQ(isigsettime(3), -1);
+    EXPECT_EQ(message(), "isigsettime: can't open segment gone\n");
+}
+
+TEST_F(Input, MultiSegmentVariableLayoutMapsSignals) {
+    // Layout: gain 200 baseline 5 for "A", "B" absent from the segment.
+    write("lay.hea", "lay 2 100 0\n~ 0 200(5) 12 0 0 0 0 A\n~ 0 200 12 0 0 0 0 B\n");
+    write16("seg.dat", {15, 16, -3, 11});
+    write("seg.hea", "seg 1 100 4\nseg.dat 16 100(10) 12 0 0 0 0 A\n");
+    write("v.hea", "v/3 2 100 6\nlay 0\n~ 2\nseg 4\n");
+    ASSERT_EQ(open("v"), 2);
+    EXPECT_EQ(si_[0].fmt, 0);
+    EXPECT_DOUBLE_EQ(si_[0].gain, 200);
+    std::vector<int> st;
+    auto rows = read(7, 2, &st);
+    const int I = WFDB_INVALID_SAMPLE;
+    std::vector<int> a;
+    for (size_t i = 0; i < 6; ++i) a.push_back(rows[i][0]);
+    EXPECT_EQ(a, (std::vector<int>{I, I, 15, 17, -21, 7}));
+    EXPECT_EQ(rows[3][1], I);
+    // Signals present: 1 in the gap, 1 in the segment.
+    EXPECT_EQ(st, (std::vector<int>{1, 1, 1, 1, 1, 1, -1}));
+    EXPECT_EQ(instance().record.rec_len, 6);
+}
+
+}  // namespace
