@@ -12,11 +12,10 @@ elseif(VORD_MEX_HOST STREQUAL "octave")
   # -idirafter: Octave's folder holds error.h, version.h ... that must not
   # shadow the system headers.
   target_compile_options(vord_mex_api INTERFACE "SHELL:-idirafter ${OCTAVE_INCLUDE_DIR}")
+  include(${PROJECT_SOURCE_DIR}/cmake/OctaveLinkCheck.cmake)
 elseif(VORD_MEX_HOST STREQUAL "matlab")
-  find_package(Matlab REQUIRED COMPONENTS MX_LIBRARY)
-  target_include_directories(vord_mex_api INTERFACE ${Matlab_INCLUDE_DIRS})
-  target_compile_definitions(vord_mex_api INTERFACE MATLAB_MEX_FILE MX_COMPAT_32)
-  target_link_libraries(vord_mex_api INTERFACE ${Matlab_MEX_LIBRARY} ${Matlab_MX_LIBRARY})
+  # Modules are made by FindMatlab's matlab_add_mex (vord_add_matlab_module).
+  include(${PROJECT_SOURCE_DIR}/matlab/VordMatlab.cmake)
 else()
   message(FATAL_ERROR "VORD_MEX_HOST must be stub, octave or matlab")
 endif()
@@ -25,6 +24,10 @@ target_include_directories(vord_mex_api INTERFACE ${PROJECT_SOURCE_DIR}/frame)
 set(VORD_ALL_MODULES "" CACHE INTERNAL "")
 
 function(vord_add_module name)
+  if(VORD_MEX_HOST STREQUAL "matlab")
+    vord_add_matlab_module(${name})
+    return()
+  endif()
   add_library(${name} MODULE ${name}.cpp)
   target_link_libraries(${name} PRIVATE wfdb vord_mex_api)
   target_link_options(${name} PRIVATE
