@@ -1,0 +1,275 @@
+// Conformance over the real records of the shared folder: lengths, checksums,
+// values decoded by hand from the bytes, seeks, skew, spf, multi-segment and
+// error records. Skipped when the folder is absent.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "instance.hpp"
+#include <wfdb/wfdb.h>
+
+using wfdb::instance;
+
+namespace {
+
+class Records : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Names containing ".." are never opened: use the resolved folder.
+        char resolved[PATH_MAX];
+        if (!realpath(VORD_SHARED_RECORDS, resolved)) GTEST_SKIP() << "no shared records";
+        root_ = resolved;
+        wfdbquiet();
+        reset();
+    }
+    void TearDown() override {
+        reset();
+        wfdbverbose();
+    }
+    void reset() {
+        wfdbquit();
+        setgvmode(0);
+        instance().record = wfdb::RecordState{};
+        setwfdb(const_cast<char *>(root_.c_str()));
+    }
+    int open(const std::string &record) {
+        int n = isigopen(const_cast<char *>(record.c_str()), nullptr, 0);
+        if (n <= 0) return n;
+        si_.assign(static_cast<size_t>(n), WFDB_Siginfo{});
+        return isigopen(const_cast<char *>(record.c_str()), si_.data(), n);
+    }
+    std::vector<unsigned char> bytes(const std::string &file) {
+        std::vector<unsigned char> b;
+        std::FILE *f = std::fopen((root_ + "/" + file).c_str(), "rb");
+        if (!f) return b;
+        unsigned char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) b.insert(b.end(), buf, buf + n);
+        std::fclose(f);
+        return b;
+    }
+    std::string message() { return instance().messages.last; }
+    std::string root_;
+    std::vector<WFDB_Siginfo> si_;
+};
+
+int sx12(unsigned v) { return (v & 0x800) ? static_cast<int>(v) - 4096 : static_cast<int>(v); }
+
+// Every record with signal files reads to its stated length; single-segment
+// records with checksum fields verify them on the way (a mismatch gives -4).
+TEST_F(Records, EveryRecordReadsToItsLengthWithMatchingChecksums) {
+    struct Case {
+        const char *record;
+        long frames;
+        int end;
+    } cases[] = {
+        {"100", 650000, -1}, {"100s", 21600, -1}, {"100-no-len", 650000, -1},
+        {"100skew", 649997, -1}, {"100_3chan", 999, -1}, {"03700181", 74996, -1},
+        {"3000003_0003", 1028, -1}, {"310derive", 1026, -1}, {"310derive_2", 1020, -1},
+        {"310derive_3", 1018, -1}, {"311derive", 1026, -1}, {"311derive_2", 1020, -1},
+        {"311derive_3", 1019, -1}, {"311derive_4", 1018, -1}, {"a103l", 82500, -1},
+        {"a103l-no-len", 82500, -1}, {"binformats", 499, -1}, {"null", 1800, -1},
+        {"p10143", 450000, -1}, {"s0010_re", 38400, -1}, {"test01_00s", 4000, -1},
+        {"test01_00s_frame", 4000, -1}, {"test01_00s_skew", 3997, -1},
+        {"test01_00s_skewframe", 3997, -1}, {"test_generator_2", 600, -1}, {"v102s", 75000, -1},
+        {"flacformats", 499, -1}, {"mixedsignals", 14400, -1}, {"multi", 45000, -1},
+        {"multi-segment/041s/041s", 2000, -1}, {"multi-segment/fixed1/v102s", 225000, -1},
+        {"multi-segment/s00001/s00001-2896-10-09-01-56", 7500, -1},
+        {"multi-segment/s25047/s25047-2704-05-04-10-44", 543240, -1},
+        {"multi-segment/s25047/s25047-2704-05-04-10-44n", 72, -1},
+        {"checkpkg/237s", 2500, -3},
+    };
+    for (const Case &c : cases) {
+        reset();
+        int n = open(c.record);
+        ASSERT_GT(n, 0) << c.record;
+        std::vector<WFDB_Sample> v(static_cast<size_t>(n));
+        long frames = 0;
+        int st;
+        while ((st = getvec(v.data())) > 0) ++frames;
+        EXPECT_EQ(frames, c.frames) << c.record;
+        EXPECT_EQ(st, c.end) << c.record;
+    }
+}
+
+TEST_F(Records, Record100ColumnSumsAndHandDecodedVectors) {
+    ASSERT_EQ(open("100"), 2);
+    std::vector<unsigned char> b = bytes("100.dat");
+    ASSERT_EQ(b.size(), 650000u * 3);
+    long long sum0 = 0, sum1 = 0;
+    WFDB_Sample v[2], first[2] = {0, 0}, last[2] = {0, 0}, at100[3][2];
+    long n = 0;
+    while (getvec(v) > 0) {
+        if (n == 0) { first[0] = v[0]; first[1] = v[1]; }
+        if (n >= 100 && n < 103) { at100[n - 100][0] = v[0]; at100[n - 100][1] = v[1]; }
+        last[0] = v[0];
+        last[1] = v[1];
+        sum0 += v[0];
+        sum1 += v[1];
+        ++n;
+    }
+    EXPECT_EQ(sum0, 625781133);
+    EXPECT_EQ(sum1, 640765524);
+    auto decode = [&](size_t frame, int s) {
+        const unsigned char *p = &b[frame * 3];
+        return s == 0 ? sx12(p[0] | (p[1] & 0x0fu) << 8) : sx12(p[2] | (p[1] & 0xf0u) << 4);
+    };
+    EXPECT_EQ(first[0], decode(0, 0));
+    EXPECT_EQ(first[1], decode(0, 1));
+    EXPECT_EQ(first[0], 995);
+    EXPECT_EQ(first[1], 1011);
+    EXPECT_EQ(last[0], decode(649999, 0));
+    EXPECT_EQ(last[1], decode(649999, 1));
+    // Reading three vectors from sample 100 gives vectors 100..102.
+    ASSERT_EQ(isigsettime(100), 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(getvec(v), 2);
+        EXPECT_EQ(v[0], at100[i][0]);
+        EXPECT_EQ(v[1], at100[i][1]);
+        EXPECT_EQ(v[0], decode(100 + static_cast<size_t>(i), 0));
+    }
+    // A seek into the middle of a 212 unit pair far away.
+    ASSERT_EQ(isigsettime(600001), 0);
+    ASSERT_EQ(getvec(v), 2);
+    EXPECT_EQ(v[1], decode(600001, 1));
+}
+
+TEST_F(Records, EndOfRecordPositions) {
+    ASSERT_EQ(open("100s"), 2);
+    WFDB_Sample v[2];
+    while (getvec(v) > 0) {
+    }
+    EXPECT_EQ(isigsettime(21601), 0);  // the failed read advanced the position
+    EXPECT_EQ(getvec(v), -1);
+    EXPECT_EQ(isigsettime(21600), 0);
+    EXPECT_EQ(getvec(v), -1);
+    EXPECT_EQ(isigsettime(21600 + 8400), -1);
+    EXPECT_EQ(isigsettime(21599), 0);
+    EXPECT_EQ(getvec(v), 2);
+    EXPECT_EQ(v[0], 975);
+}
+
+TEST_F(Records, ByteOffsetRecordStartsAfterThePrologue) {
+    ASSERT_EQ(open("a103l"), 3);
+    EXPECT_EQ(wfdbgetstart(0), 24);
+    std::vector<unsigned char> b = bytes("a103l.mat");
+    ASSERT_GT(b.size(), 30u);
+    WFDB_Sample v[3];
+    ASSERT_EQ(getvec(v), 3);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(v[s], static_cast<int16_t>(b[24 + 2 * s] | b[25 + 2 * s] << 8)) << s;
+}
+
+TEST_F(Records, SkewAndSamplesPerFrame) {
+    ASSERT_EQ(open("03700181"), 3);
+    EXPECT_EQ(wfdbgetskew(2), 4);
+    EXPECT_EQ(si_[0].spf, 4);
+    std::vector<unsigned char> b = bytes("03700181.dat");
+    // Frame layout: MCL1 x4, ABP, RESP = 6 samples = 9 bytes per frame.
+    auto sample = [&](size_t frame, int k) {
+        size_t i = frame * 6 + static_cast<size_t>(k);
+        const unsigned char *p = &b[(i / 2) * 3];
+        return (i % 2 == 0) ? sx12(p[0] | (p[1] & 0x0fu) << 8) : sx12(p[2] | (p[1] & 0xf0u) << 4);
+    };
+    WFDB_Sample f[6], v[3];
+    ASSERT_EQ(getframe(f), 3);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(f[k], sample(0, k)) << k;
+    EXPECT_EQ(f[5], sample(4, 5));  // RESP read 4 frames ahead
+    ASSERT_EQ(getvec(v), 3);
+    int sum = sample(1, 0) + sample(1, 1) + sample(1, 2) + sample(1, 3);
+    int q = (sum + 2) / 4 - ((sum + 2) % 4 < 0 ? 1 : 0);
+    EXPECT_EQ(v[0], q);
+    EXPECT_EQ(v[2], sample(5, 5));
+    // High resolution: 4 vectors per frame, ABP held.
+    setgvmode(WFDB_HIGHRES);
+    EXPECT_DOUBLE_EQ(sampfreq(nullptr), 500);
+    ASSERT_EQ(isigsettime(8), 0);  // frame 2
+    for (int j = 0; j < 4; ++j) {
+        ASSERT_EQ(getvec(v), 3);
+        EXPECT_EQ(v[0], sample(2, j));
+        EXPECT_EQ(v[1], sample(2, 4));
+    }
+}
+
+TEST_F(Records, FlacAndFixedFormatsHoldTheSameSamples) {
+    ASSERT_EQ(open("binformats"), 10);
+    std::vector<std::vector<int>> fixed;
+    WFDB_Sample v[10];
+    while (getvec(v) > 0) fixed.emplace_back(v, v + 10);
+    reset();
+    ASSERT_EQ(open("flacformats"), 3);
+    WFDB_Sample w[3];
+    size_t n = 0;
+    while (getvec(w) > 0) {
+        ASSERT_LT(n, fixed.size());
+        EXPECT_EQ(w[1], fixed[n][1]) << n;  // 516 against 16
+        ++n;
+    }
+    EXPECT_EQ(n, fixed.size());
+    // Seeking in a FLAC stream.
+    ASSERT_EQ(isigsettime(250), 0);
+    ASSERT_EQ(getvec(w), 3);
+    EXPECT_EQ(w[1], fixed[250][1]);
+}
+
+TEST_F(Records, MultiSegmentSeeksAndNextValidSample) {
+    ASSERT_EQ(open("multi"), 2);
+    EXPECT_EQ(strtim(const_cast<char *>("e")), 45000);
+    EXPECT_EQ(isigsettime(45000), -1);
+    EXPECT_EQ(isigsettime(44999), 0);
+    EXPECT_EQ(tnextvec(0, 44999), 44999);
+    EXPECT_EQ(tnextvec(0, 45000), -1);
+    EXPECT_EQ(tnextvec(0, 22000), 23400);  // exact seek into the null segment
+    EXPECT_EQ(tnextvec(5, 0), -1);
+    // The null segment reads invalid samples.
+    ASSERT_EQ(isigsettime(22000), 0);
+    WFDB_Sample v[2];
+    ASSERT_EQ(getvec(v), 2);
+    EXPECT_EQ(v[0], WFDB_INVALID_SAMPLE);
+    // The third segment repeats the first.
+    ASSERT_EQ(isigsettime(23400), 0);
+    WFDB_Sample third[2];
+    ASSERT_EQ(getvec(third), 2);
+    ASSERT_EQ(isigsettime(0), 0);
+    ASSERT_EQ(getvec(v), 2);
+    EXPECT_EQ(v[0], third[0]);
+    EXPECT_EQ(v[1], third[1]);
+    // Its info strings.
+    int count = 0;
+    for (char *s = getinfo(const_cast<char *>("multi")); s; s = getinfo(nullptr)) ++count;
+    EXPECT_EQ(count, 19);
+}
+
+TEST_F(Records, MissingSegment) {
+    ASSERT_EQ(open("checkpkg/237s"), 6);
+    EXPECT_EQ(isigsettime(3000), -1);
+    EXPECT_EQ(message(), "isigsettime: can't open segment missing\n");
+    WFDB_Sample v[6];
+    EXPECT_EQ(getvec(v), -1);
+}
+
+TEST_F(Records, VariableLayoutCountsPresentSignals) {
+    ASSERT_EQ(open("multi-segment/s25047/s25047-2704-05-04-10-44"), 3);
+    EXPECT_EQ(si_[0].fmt, 0);
+    EXPECT_STREQ(si_[2].desc, "ABP");
+    WFDB_Sample v[3];
+    ASSERT_EQ(getvec(v), 1);  // the gap
+    EXPECT_EQ(v[2], WFDB_INVALID_SAMPLE);
+    ASSERT_EQ(isigsettime(25740), 0);  // first real segment: II and V only
+    ASSERT_EQ(getvec(v), 2);
+    EXPECT_EQ(v[2], WFDB_INVALID_SAMPLE);
+    EXPECT_NE(v[0], WFDB_INVALID_SAMPLE);
+}
+
+TEST_F(Records, MissingSignalFiles) {
+    EXPECT_EQ(open("1003"), 0);
+    EXPECT_EQ(message(), "isigopen: none of the signals for record 1003 is readable\n");
+    EXPECT_EQ(isigopen(const_cast<char *>("1003"), nullptr, 0), 6);
+    EXPECT_EQ(open("100a"), 0);
+}
+
+}  // namespace
