@@ -193,14 +193,15 @@ bool FlacReader::fill() {
         const bool ok = FLAC__stream_decoder_process_single(d);
         const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(d);
         if (failed_) break;
+        if (state == FLAC__STREAM_DECODER_END_OF_STREAM) {
+            // Not ok here: the bytes ended inside a frame.
+            ended_ = true;
+            if (!ok || (total_ > 0 && decoded_end_ < total_)) fail("unexpected end of the FLAC stream");
+            break;
+        }
         if (!ok || state == FLAC__STREAM_DECODER_ABORTED || state == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR ||
             state == FLAC__STREAM_DECODER_SEEK_ERROR) {
             fail("FLAC decoding failed");
-            break;
-        }
-        if (state == FLAC__STREAM_DECODER_END_OF_STREAM) {
-            ended_ = true;
-            if (total_ > 0 && decoded_end_ < total_) fail("unexpected end of the FLAC stream");
             break;
         }
         if (decoded_end_ == before && eof_ && ++idle > 16) fail("FLAC decoding made no progress");

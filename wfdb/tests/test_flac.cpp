@@ -338,6 +338,16 @@ TEST(Flac, DamagedStreamsGiveAnError) {
         EXPECT_LT(got.size(), v.size());
         EXPECT_TRUE(std::equal(got.begin(), got.end(), v.begin())) << "what was read is right";
     }
+    // Without totals in STREAMINFO, a cut inside a frame is still seen.
+    {
+        Bytes unknown = write_stream(v, channels, 16, 1, false);
+        ASSERT_EQ(stream_info(unknown).total, 0u);
+        Bytes cut(unknown.begin(), unknown.begin() + static_cast<long>(unknown.size() / 2));
+        bool failed = false;
+        Samples got = read_all(cut, channels, 16, &failed);
+        EXPECT_TRUE(failed);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), v.begin()));
+    }
     // Cut inside STREAMINFO or not FLAC at all: refused at open.
     for (Bytes bad : {Bytes(good.begin(), good.begin() + 20), Bytes{}, Bytes(300, 0x55),
                       Bytes{'f', 'L', 'a', 'C'}}) {
