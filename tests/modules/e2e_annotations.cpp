@@ -1,0 +1,259 @@
+// The annotation modules over our real library: files written through
+// VORD_putann (bytes checked against the MIT and AHA layouts), read back
+// through VORD_getann, positioning, and the annotation files of the shared
+// records.
+#include "harness.hpp"
+
+#include <wfdb/ecgcodes.h>
+#include <wfdb/wfdb.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vordtest;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes file_bytes(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// One MIT word: code in the top 6 bits, 10 bits of data, little-endian.
+void word(Bytes &b, unsigned code, unsigned data) {
+    unsigned w = (code << 10) | (data & 0x3FF);
+    b.push_back(w & 0xFF);
+    b.push_back(w >> 8);
+}
+
+struct Ann {
+    double time, anntyp, subtyp, chan, num;
+    std::string aux;
+};
+
+Arr annotations(const std::vector<Ann> &list) {
+    std::vector<std::vector<Arr>> v;
+    for (auto &a : list) {
+        std::vector<Arr> e;
+        e.push_back(num(a.time));
+        e.push_back(num(a.anntyp));
+        e.push_back(num(a.subtyp));
+        e.push_back(num(a.chan));
+        e.push_back(num(a.num));
+        e.push_back(str(a.aux));
+        v.push_back(std::move(e));
+    }
+    return structs(list.size(), 1, {"time", "anntyp", "subtyp", "chan", "num", "aux"}, std::move(v));
+}
+
+Arr anninfo(const std::string &name, const std::string &stat) {
+    std::vector<std::vector<Arr>> v(1);
+    v[0].push_back(str(name));
+    v[0].push_back(str(stat));
+    return structs(1, 1, {"name", "stat"}, std::move(v));
+}
+
+class E2eAnnotations : public testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vord_e2e_annot_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        ASSERT_EQ(getcwd(old_, sizeof old_), old_);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        char path[] = ".";
+        setwfdb(path);
+        wfdbquiet();
+    }
+    void TearDown() override {
+        wfdbquit();
+        wfdbverbose();
+        ASSERT_EQ(chdir(old_), 0);
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    void open(const std::string &record, const std::string &name, const std::string &stat) {
+        Arr rec = str(record), info = anninfo(name, stat);
+        Result r = call("VORD_annopen", {rec.get(), info.get()}, 0);
+        ASSERT_FALSE(r.raised) << r.message;
+    }
+    void put(unsigned an, const std::vector<Ann> &list) {
+        Arr n = num(an), s = annotations(list);
+        Result r = call("VORD_putann", {n.get(), s.get()}, 0);
+        ASSERT_FALSE(r.raised) << r.message;
+    }
+    void close_output(unsigned an) {
+        Arr n = num(an);
+        ASSERT_FALSE(call("VORD_oannclose", {n.get()}, 0).raised);
+    }
+    Result get(unsigned an, const mxArray *limit = nullptr) {
+        Arr n = num(an);
+        if (limit) return call("VORD_getann", {n.get(), limit});
+        return call("VORD_getann", {n.get()});
+    }
+    std::string dir_;
+    char old_[4096];
+};
+
+TEST_F(E2eAnnotations, MitRoundTripWithExactBytes) {
+    open("rt", "tst", "WFDB_WRITE");
+    put(0, {{0, NORMAL, 0, 0, 0, ""},
+            {10, RHYTHM, 0, 0, 0, "(AFIB"},
+            {2000000000, PVC, 2, 200, -3, "ab"},
+            {2000000005, NORMAL, 0, 200, -3, ""}});
+    close_output(0);
+    // Aux texts carry their NUL: "(AFIB" is 6 bytes, "ab" 3 (padded to 4).
+    Bytes want;
+    word(want, NORMAL, 0);
+    word(want, RHYTHM, 10);
+    word(want, 63, 6);
+    for (char c : std::string("(AFIB")) want.push_back(static_cast<unsigned char>(c));
+    want.push_back(0);
+    // 2000000000 - 10 needs a SKIP: high 16-bit word first.
+    unsigned gap = 2000000000u - 10u;
+    word(want, 59, 0);
+    want.insert(want.end(), {static_cast<unsigned char>(gap >> 16), static_cast<unsigned char>(gap >> 24),
+                             static_cast<unsigned char>(gap), static_cast<unsigned char>(gap >> 8)});
+    word(want, PVC, 0);
+    word(want, 61, 2);
+    word(want, 62, 200);
+    word(want, 60, 0x3FD);
+    word(want, 63, 3);
+    want.insert(want.end(), {'a', 'b', 0, 0});
+    word(want, NORMAL, 5);
+    word(want, 0, 0);
+    EXPECT_EQ(file_bytes("rt.tst"), want);
+
+    open("rt", "tst", "WFDB_READ");
+    Result r = get(0);
+    ASSERT_FALSE(r.raised) << r.message;
+    const mxArray *a = r.out.get();
+    ASSERT_EQ(mxGetM(a), 4u);
+    EXPECT_EQ(field_text(a, 1, "aux"), "(AFIB");
+    EXPECT_EQ(field_number(a, 2, "time"), 2000000000);
+    EXPECT_EQ(field_number(a, 2, "subtyp"), 2);
+    EXPECT_EQ(field_number(a, 2, "chan"), -56);
+    EXPECT_EQ(field_number(a, 2, "num"), -3);
+    EXPECT_EQ(field_text(a, 2, "aux"), "ab");
+    EXPECT_EQ(field_number(a, 3, "chan"), -56);
+    EXPECT_EQ(field_text(a, 3, "aux"), "");
+    // Read to the end: the next call is at the end of the file.
+    EXPECT_EQ(get(0).message, "End of file");
+}
+
+TEST_F(E2eAnnotations, AhaRoundTrip) {
+    open("aha", "a", "WFDB_AHA_WRITE");
+    put(0, {{70000, PVC, 3, 4, 2, ""}, {70010, NORMAL, 0, 0, 0, "(N"}});
+    close_output(0);
+    Bytes b = file_bytes("aha.a");
+    ASSERT_EQ(b.size(), 1024u);
+    Bytes first(b.begin(), b.begin() + 10);
+    EXPECT_EQ(first, (Bytes{0x00, 'V', 0x01, 0x00, 0x70, 0x11, 0x01, 0x00, 0x03, 0x05}));
+    EXPECT_EQ(b[32], 0xFF);
+    open("aha", "a", "WFDB_AHA_READ");
+    Result r = get(0);
+    ASSERT_FALSE(r.raised) << r.message;
+    ASSERT_EQ(mxGetM(r.out.get()), 2u);
+    EXPECT_EQ(field_number(r.out.get(), 0, "time"), 70000);
+    EXPECT_EQ(field_number(r.out.get(), 0, "anntyp"), PVC);
+    EXPECT_EQ(field_number(r.out.get(), 0, "chan"), PVC);  // the MIT code is read into chan
+    EXPECT_EQ(field_text(r.out.get(), 1, "aux"), "(N");
+}
+
+TEST_F(E2eAnnotations, LimitsAndPositioning) {
+    open("lim", "q", "WFDB_WRITE");
+    put(0, {{100, 1, 0, 0, 0, ""}, {200, 1, 0, 0, 0, ""}, {300, 5, 0, 0, 0, ""}, {400, 1, 0, 0, 0, ""},
+            {500, 1, 0, 0, 0, ""}});
+    close_output(0);
+    open("lim", "q", "WFDB_READ");
+    Arr zero = num(0), three = num(3);
+    Result none = get(0, zero.get());
+    ASSERT_FALSE(none.raised) << none.message;
+    EXPECT_EQ(mxGetM(none.out.get()), 0u);
+    EXPECT_EQ(field_names(none.out.get()).size(), 6u);
+    Result first = get(0, three.get());
+    ASSERT_EQ(mxGetM(first.out.get()), 3u);
+    EXPECT_EQ(field_number(first.out.get(), 0, "time"), 100);
+    Result rest = get(0);
+    ASSERT_EQ(mxGetM(rest.out.get()), 2u);
+    EXPECT_EQ(field_number(rest.out.get(), 0, "time"), 400);
+    Arr t = num(250.5);
+    ASSERT_FALSE(call("VORD_iannsettime", {t.get()}, 0).raised);
+    Result again = get(0);
+    ASSERT_EQ(mxGetM(again.out.get()), 3u);
+    EXPECT_EQ(field_number(again.out.get(), 0, "time"), 300);
+    Arr late = num(1000);
+    EXPECT_EQ(call("VORD_iannsettime", {late.get()}, 0).message, "Failure: EOF reached or improper seek");
+    EXPECT_EQ(get(1).message, "Failure: incorrect annotator number specified");
+}
+
+TEST_F(E2eAnnotations, OutOfOrderWritesAreSortedAtClose) {
+    open("ord", "o", "WFDB_WRITE");
+    put(0, {{300, 1, 0, 0, 0, ""}, {100, 5, 0, 0, 0, ""}, {200, 1, 0, 0, 0, ""}});
+    close_output(0);
+    Bytes want;
+    word(want, PVC, 100);
+    word(want, NORMAL, 100);
+    word(want, NORMAL, 100);
+    word(want, 0, 0);
+    EXPECT_EQ(file_bytes("ord.o"), want);
+}
+
+TEST_F(E2eAnnotations, OpeningFailures) {
+    Arr rec = str("none"), in = anninfo("atr", "WFDB_READ"), out = anninfo("a+b", "WFDB_WRITE");
+    EXPECT_EQ(call("VORD_annopen", {rec.get(), in.get()}, 0).message, "Failure: unable to open input annotation file");
+    EXPECT_EQ(call("VORD_annopen", {rec.get(), out.get()}, 0).message,
+              "Failure: unable to open output annotation file");
+    // A truncated file opens; reading it reports the physical end.
+    std::ofstream("cut.x", std::ios::binary).write("\x05\x04\x05", 3);
+    open("cut", "x", "WFDB_READ");
+    EXPECT_EQ(get(0).message, "Failure: unexpected physical end of file");
+}
+
+class E2eRecords : public E2eAnnotations {
+protected:
+    void SetUp() override {
+        struct stat st;
+        if (stat(VORD_SHARED_RECORDS, &st) != 0) GTEST_SKIP() << "no shared records";
+        E2eAnnotations::SetUp();
+        char resolved[PATH_MAX];
+        ASSERT_NE(realpath(VORD_SHARED_RECORDS, resolved), nullptr);
+        setwfdb(resolved);
+    }
+};
+
+TEST_F(E2eRecords, Record100) {
+    open("100", "atr", "WFDB_READ");
+    Result r = get(0);
+    ASSERT_FALSE(r.raised) << r.message;
+    const mxArray *a = r.out.get();
+    ASSERT_EQ(mxGetM(a), 2274u);
+    EXPECT_EQ(field_number(a, 0, "time"), 18);
+    EXPECT_EQ(field_number(a, 0, "anntyp"), 28);
+    EXPECT_EQ(field_text(a, 0, "aux"), "(N");
+    EXPECT_EQ(field_number(a, 1, "time"), 77);
+    EXPECT_EQ(field_number(a, 1, "anntyp"), 1);
+}
+
+TEST_F(E2eRecords, EveryAnnotationFileReadsToItsCount) {
+    struct Case { const char *record, *annotator; size_t count; } cases[] = {
+        {"100s", "atr", 75},      {"100", "qrs", 2273},      {"100a", "atr", 2274},   {"1003", "atr", 957},
+        {"12726", "anI", 22},     {"12726", "wabp", 3668},   {"12726", "wqrs", 3653}, {"03700181", "gqrsh", 1151},
+        {"03700181", "gqrsl", 1117}, {"03700181", "sqrs", 1195}, {"checkpkg/237s", "all", 505},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::string(c.record) + "." + c.annotator);
+        open(c.record, c.annotator, "WFDB_READ");
+        Result r = get(0);
+        ASSERT_FALSE(r.raised) << r.message;
+        EXPECT_EQ(mxGetM(r.out.get()), c.count);
+    }
+}
+
+}  // namespace
