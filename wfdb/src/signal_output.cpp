@@ -523,3 +523,14 @@ WFDB_API int setobsize(int size) {
         return o.buffer_size;
     });
 }
+
+// Our extension: the number of samples one putvec call takes from its
+// vector (the spf sum of the open output signals), so that callers holding a
+// shorter buffer can refuse before the library reads past it.
+WFDB_API int wfdb_output_frame_size(void) {
+    return guarded("wfdb_output_frame_size", 0, [] {
+        long n = 0;
+        for (const OutputSignal &s : instance().output.signals) n += s.spf;
+        return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+    });
+}

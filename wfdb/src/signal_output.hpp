@@ -74,6 +74,9 @@ long output_time();       // number of putvec calls so far
 void output_flush_all();  // writes out everything buffered (wfdbflush)
 void output_close_all();  // flushes and closes every output signal (wfdbquit, exit)
 
+// The public extension `int wfdb_output_frame_size(void)` (signal_output.cpp)
+// gives the number of samples one putvec call takes.
+
 // Frames written to open output signal s, and the sum of its stored values
 // (the header's checksum is its low 16 bits); 0 when s is not open.
 long output_frames(unsigned s);

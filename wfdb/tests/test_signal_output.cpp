@@ -9,6 +9,8 @@
 
 #include "signal_output.hpp"
 
+extern "C" int wfdb_output_frame_size(void);
+
 using namespace output_test;
 
 namespace {
@@ -120,6 +122,7 @@ TEST_F(SignalOutput, ChecksumsCountsAndInitialValues) {
     EXPECT_EQ(wfdb::output_checksum(1), 5 * 70000 + 10);
     EXPECT_EQ(o.signals[2].initval, -7);
     EXPECT_EQ(o.out_time, 5);
+    EXPECT_EQ(wfdb_output_frame_size(), 4);  // samples one putvec takes
     wfdbquit();
     // a.dat interleaves frame by frame: a0 a1 b0 per frame.
     std::string a = read_file("a.dat");
@@ -129,6 +132,7 @@ TEST_F(SignalOutput, ChecksumsCountsAndInitialValues) {
 }
 
 TEST_F(SignalOutput, PutvecWithoutOutputSignals) {
+    EXPECT_EQ(wfdb_output_frame_size(), 0);
     int v[2] = {1, 2};
     EXPECT_EQ(putvec(v), 0);
 }

@@ -1,0 +1,14 @@
+// VORD_osigfopen: opens output signals described by a signal description
+// struct array. The library's answer is not reported.
+#include "vord_frame.h"
+
+void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
+    if (nrhs < 1) vord::raise("VORD_osigfopen needs a signal description struct array.");
+    if (!mxIsStruct(prhs[0])) vord::raise("S must be a signal description struct array.");
+    uint32_t n = vord::element_count(prhs[0]);
+    // An empty struct array (which may have no fields at all) only closes.
+    WFDB_Siginfo *si = n > 0 ? vord::struct_to_siginfo(prhs[0], n, false)
+                             : static_cast<WFDB_Siginfo *>(mxCalloc(1, sizeof(WFDB_Siginfo)));
+    osigfopen(si, n);
+    mxFree(si);
+}

@@ -1,0 +1,57 @@
+% VORD_OSIGFOPEN  Open output signals described by a signal description struct.
+%
+%   VORD_osigfopen(S)
+%
+%   Closes the open output signals (and the open output header), then opens
+%   one output signal per element of S, in element order, creating the signal
+%   files in the current folder. Signals that share a file stand next to each
+%   other with the same fname and group; each new file takes the next group
+%   number. The nsamp and cksum fields are ignored (counted anew by
+%   VORD_putvec). Whether the library accepts the descriptions is not
+%   reported: a refused S ends quietly (VORD_wfdberror tells why).
+%
+%   Input:
+%     S  signal description struct array, any shape, with at least the fields
+%        fname, desc, units, gain, initval, group, fmt, spf, bsize, adcres,
+%        adczero, baseline. An empty struct array closes the output signals.
+%
+%   Errors:
+%     "VORD_osigfopen needs a signal description struct array."  no input.
+%     "S must be a signal description struct array."  S is not a struct.
+%     "The signal description has no field '<name>'."  a field is missing.
+%     "Field '<name>' of element <i> of the signal description must hold a
+%      number."
+%
+%   See also VORD_osigopen, VORD_putvec, VORD_newheader, VORD_setsampfreq.
+
+%!error <needs a signal description struct array> VORD_osigfopen()
+%!error <S must be a signal description struct array> VORD_osigfopen(5)
+%!error <has no field 'gain'> VORD_osigfopen(struct('fname', 'x.dat', 'desc', 'd', 'units', 'mV'))
+
+%!test
+%! unwind_protect
+%!   VORD_wfdbquit();
+%!   s = struct('fname', {'vosf.dat', 'vosf.dat', 'vosfb.dat'}, 'desc', {'a', 'b', 'c'}, ...
+%!              'units', 'mV', 'gain', 200, 'initval', 0, 'group', {0, 0, 1}, 'fmt', {212, 212, 16}, ...
+%!              'spf', 1, 'bsize', 0, 'adcres', 12, 'adczero', 0, 'baseline', 0, 'nsamp', 99, 'cksum', 99);
+%!   VORD_osigfopen(s);
+%!   VORD_putvec([-100 0 7; 0 -1 8]);
+%!   VORD_setsampfreq(360);
+%!   VORD_newheader('vosf');
+%!   VORD_wfdbquit();
+%!   text = fileread('vosf.hea');
+%!   assert(text, ["vosf 3 360 2\r\nvosf.dat 212 200/mV 12 0 -100 -100 0 a\r\n" ...
+%!                 "vosf.dat 212 200/mV 12 0 0 -1 0 b\r\nvosfb.dat 16 200/mV 12 0 7 15 0 c\r\n"]);
+%!   f = fopen('vosf.dat', 'r'); b = fread(f, Inf, 'uint8')'; fclose(f);
+%!   assert(b, [hex2dec('9c') hex2dec('0f') 0 0 hex2dec('f0') hex2dec('ff')]);
+%! unwind_protect_cleanup
+%!   VORD_wfdbquit();
+%!   delete('vosf.hea', 'vosf.dat', 'vosfb.dat');
+%! end_unwind_protect
+
+%!test
+%! % A refused description raises nothing.
+%! s = struct('fname', 'vosf2.dat', 'desc', 'a', 'units', 'mV', 'gain', 200, 'initval', 0, ...
+%!            'group', 5, 'fmt', 16, 'spf', 1, 'bsize', 0, 'adcres', 12, 'adczero', 0, 'baseline', 0);
+%! VORD_osigfopen(s);
+%! assert(! exist('vosf2.dat', 'file'));

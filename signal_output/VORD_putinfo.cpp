@@ -1,0 +1,8 @@
+// VORD_putinfo: hands the library info texts for the open output header (or
+// info file), one putinfo call per text. The library's answer is not reported.
+#include "vord_frame.h"
+
+void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
+    if (nrhs < 1) vord::raise("VORD_putinfo needs an info text or a cell array of texts.");
+    vord::for_each_text(prhs[0], [](char *text) { putinfo(text); });
+}

@@ -1,0 +1,30 @@
+// VORD_putvec: writes the rows of a matrix as sample vectors to the open
+// output signals, one putvec call per row.
+#include "vord_frame.h"
+
+// Our library tells how many samples one putvec call takes; another WFDB
+// library may not have this, and then the check is not possible.
+extern "C" int wfdb_output_frame_size(void) __attribute__((weak));
+
+void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
+    if (nrhs < 1) vord::raise("VORD_putvec needs a matrix of samples.");
+    const mxArray *data = prhs[0];
+    if (!mxIsDouble(data) || mxIsComplex(data)) vord::raise("DATA must be a real double matrix.");
+    const uint32_t m = static_cast<uint32_t>(mxGetM(data));
+    const uint32_t n = static_cast<uint32_t>(mxGetN(data));
+    if (n > m) vord::raise("Input signals must be stored in columns");
+    if (m > 0 && wfdb_output_frame_size) {
+        const int need = wfdb_output_frame_size();
+        if (need > 0 && n < static_cast<uint32_t>(need))
+            vord::raise("DATA has fewer columns than the samples the open output signals take per row.");
+    }
+    const double *x = mxGetPr(data);
+    WFDB_Sample *v = static_cast<WFDB_Sample *>(mxMalloc(sizeof(WFDB_Sample) * (n > 0 ? n : 1)));
+    for (uint32_t i = 0; i < m; ++i) {
+        for (uint32_t k = 0; k < n; ++k) v[k] = vord::trunc_int(x[i + static_cast<size_t>(k) * m]);
+        int status = putvec(v);
+        if (status == -1) vord::raise("Failure: write error");
+        if (status < 0) vord::raise("Unknown error");
+    }
+    mxFree(v);
+}

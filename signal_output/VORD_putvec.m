@@ -1,0 +1,70 @@
+% VORD_PUTVEC  Write sample vectors to the open output signals.
+%
+%   VORD_putvec(DATA)
+%
+%   Writes each row of DATA as one sample vector (one putvec call per row, in
+%   row order): column k holds the sample of output signal k (a signal with
+%   spf samples per frame takes spf consecutive columns). Values are truncated
+%   toward zero; values outside the signed 32-bit range, infinities and NaN
+%   become -2^31. Rows handed over before a failure stay written.
+%
+%   Input:
+%     DATA  real double matrix, one row per sample vector, with at least as
+%           many rows as columns. An empty matrix writes nothing.
+%
+%   Errors:
+%     "VORD_putvec needs a matrix of samples."  no input.
+%     "DATA must be a real double matrix."      DATA is not real double.
+%     "Input signals must be stored in columns"  more columns than rows.
+%     "DATA has fewer columns than the samples the open output signals take
+%      per row."                                 checked before writing.
+%     "Failure: write error"                    the library could not write.
+%     "Unknown error"                           another failure status.
+%
+%   See also VORD_osigfopen, VORD_osigopen, VORD_newheader, VORD_getvec.
+
+%!error <needs a matrix of samples> VORD_putvec()
+%!error <Input signals must be stored in columns> VORD_putvec([1 2 3; 4 5 6])
+%!error <Input signals must be stored in columns> VORD_putvec(zeros(0, 2))
+%!error <DATA must be a real double matrix> VORD_putvec(int32([1; 2]))
+
+%!test
+%! unwind_protect
+%!   VORD_wfdbquit();
+%!   s = struct('fname', 'vpv.dat', 'desc', {'a', 'b'}, 'units', 'mV', 'gain', 200, 'initval', 0, ...
+%!              'group', 0, 'fmt', 16, 'spf', 1, 'bsize', 0, 'adcres', 12, 'adczero', 0, 'baseline', 0);
+%!   VORD_osigfopen(s);
+%!   VORD_putvec([]);                       % nothing
+%!   VORD_putvec([12.9 -12.9; 1 2; 3e9 -Inf]);
+%!   try
+%!     VORD_putvec([1; 2; 3]);              % one column for two signals
+%!     error('no error raised');
+%!   catch err
+%!     assert(! isempty(strfind(err.message, 'fewer columns')), err.message);
+%!   end
+%!   VORD_wfdbquit();
+%!   f = fopen('vpv.dat', 'r'); v = fread(f, Inf, 'int16')'; fclose(f);
+%!   assert(v, [12 -12 1 2 0 0]);         % -2^31 keeps its low 16 bits
+%! unwind_protect_cleanup
+%!   VORD_wfdbquit();
+%!   delete('vpv.dat');
+%! end_unwind_protect
+
+%!test
+%! unwind_protect
+%!   VORD_wfdbquit();
+%!   s = struct('fname', 'vpv2.dat', 'desc', 'a', 'units', 'mV', 'gain', 200, 'initval', 0, ...
+%!              'group', 0, 'fmt', 16, 'spf', 1, 'bsize', 0, 'adcres', 12, 'adczero', 0, 'baseline', 0);
+%!   VORD_osigfopen(s);
+%!   X = round(1000 * sin((1:5000)' / 50));
+%!   VORD_putvec(X);
+%!   VORD_setsampfreq(250);
+%!   VORD_newheader('vpv2');
+%!   VORD_wfdbquit();
+%!   S = VORD_isigopen('vpv2');
+%!   assert(S(1).nsamp, 5000);
+%!   assert(VORD_getvec(1, 5000), X);
+%! unwind_protect_cleanup
+%!   VORD_wfdbquit();
+%!   delete('vpv2.dat', 'vpv2.hea');
+%! end_unwind_protect

@@ -1,0 +1,16 @@
+// VORD_setheader: writes a record's header from a signal description struct
+// array. The library's answer is not reported.
+#include "vord_frame.h"
+
+void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
+    if (nrhs < 3) vord::raise("VORD_setheader needs RECORD, S and NSIG.");
+    unsigned nsig = vord::trunc_uint(vord::read_scalar(prhs[2], "NSIG"));
+    if (vord::element_count(prhs[1]) < nsig) vord::raise("NSIG must be <= length(S)");
+    // No signals: nothing of S is read (it may be an empty struct without fields).
+    WFDB_Siginfo *si = nsig > 0 ? vord::struct_to_siginfo(prhs[1], nsig, true)
+                                : static_cast<WFDB_Siginfo *>(mxCalloc(1, sizeof(WFDB_Siginfo)));
+    char *record = vord::fetch_string(prhs[0]);
+    setheader(record, si, nsig);
+    mxFree(si);
+    mxFree(record);
+}

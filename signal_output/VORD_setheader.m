@@ -1,0 +1,51 @@
+% VORD_SETHEADER  Write a record's header from signal descriptions.
+%
+%   VORD_setheader(RECORD, S, NSIG)
+%
+%   Writes RECORD.hea describing the first NSIG elements of S (in element
+%   order), with the sampling frequency, counter frequency, base time and date
+%   the library holds. Unlike VORD_osigfopen, the nsamp and cksum fields of S
+%   are written as given. Typical use: S = VORD_isigopen(OLD), change fields,
+%   VORD_setheader(NEW, S, numel(S)). The header stays open for VORD_putinfo.
+%   Whether the library could write the header is not reported.
+%
+%   Inputs:
+%     RECORD  record name (a non-char RECORD gives the empty name, refused by
+%             the library).
+%     S       signal description struct array with all 14 fields.
+%     NSIG    number of elements of S to describe (truncated toward zero;
+%             negative values wrap and are refused).
+%
+%   Errors:
+%     "VORD_setheader needs RECORD, S and NSIG."  fewer than three inputs.
+%     "NSIG must be numeric." / "NSIG must not be empty."
+%     "NSIG must be <= length(S)"                 S has fewer elements.
+%     "The signal description must be a struct array."  S is not a struct.
+%     "The signal description has no field '<name>'."  a field is missing.
+%     "Field '<name>' of element <i> of the signal description must hold a
+%      number."
+%
+%   See also VORD_newheader, VORD_putinfo, VORD_isigopen, VORD_setsampfreq.
+
+%!error <needs RECORD, S and NSIG> VORD_setheader('x', struct())
+%!error <NSIG must be <= length\(S\)> VORD_setheader('x', struct('a', {1, 2}), 3)
+%!error <NSIG must be <= length\(S\)> VORD_setheader('x', struct('a', 1), -1)
+%!error <has no field 'fname'> VORD_setheader('x', struct('a', 1), 1)
+
+%!test
+%! unwind_protect
+%!   VORD_wfdbquit();
+%!   VORD_setsampfreq(100);
+%!   s = struct('fname', {'vsh.dat', 'vsh.dat', 'x'}, 'desc', {'one', 'two', 'three'}, 'units', 'uV', ...
+%!              'gain', {1/3, 1e5, 1}, 'initval', {-5.7, 3, 0}, 'group', 0, 'fmt', 16, 'spf', {1, 2, 1}, ...
+%!              'bsize', 0, 'adcres', 16, 'adczero', 0, 'baseline', {0, 7, 0}, 'nsamp', 42, ...
+%!              'cksum', {70000, -1, 0});
+%!   VORD_setheader('vsh', s, 2.9);
+%!   assert(fileread('vsh.hea'), ["vsh 2 100 42\r\nvsh.dat 16 0.333333333333/uV 16 0 -5 4464 0 one\r\n" ...
+%!                                "vsh.dat 16x2 100000(7)/uV 16 0 3 -1 0 two\r\n"]);
+%!   VORD_setheader('vsh0', s, 0);
+%!   assert(fileread('vsh0.hea'), "vsh0 0 100 0\r\n");
+%! unwind_protect_cleanup
+%!   VORD_wfdbquit();
+%!   delete('vsh.hea', 'vsh0.hea');
+%! end_unwind_protect
