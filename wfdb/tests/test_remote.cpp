@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -355,6 +356,58 @@ TEST_F(Remote, CredentialsGoOnlyToTheirPrefixAndAreNeverPrinted) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].authorization, "Basic dXNlcjpzM2NyZXQ=");  // base64 of user:s3cret
     EXPECT_EQ(log[1].authorization, "");
+}
+
+std::string slurp(const std::string &name) {
+    std::string out;
+    std::FILE *f = std::fopen(name.c_str(), "rb");
+    if (!f) return out;
+    char b[65536];
+    size_t n;
+    while ((n = std::fread(b, 1, sizeof b, f)) > 0) out.append(b, n);
+    std::fclose(f);
+    return out;
+}
+
+// Opens `record` through `path` and reads every sample vector.
+std::vector<int> read_record(const std::string &path, const char *record, int &nsig) {
+    std::vector<char> p(path.begin(), path.end());
+    p.push_back('\0');
+    setwfdb(p.data());
+    std::vector<char> r(record, record + std::strlen(record) + 1);
+    WFDB_Siginfo si[8];
+    nsig = isigopen(r.data(), si, 8);
+    std::vector<int> all;
+    if (nsig <= 0) return all;
+    std::vector<WFDB_Sample> v(static_cast<size_t>(nsig));
+    while (getvec(v.data()) == nsig) all.insert(all.end(), v.begin(), v.end());
+    wfdbquit();
+    return all;
+}
+
+TEST_F(Remote, RecordReadFromServerEqualsRecordReadFromFolder) {
+    // Resolved: a name containing ".." is never opened.
+    char resolved[PATH_MAX];
+    if (!realpath(VORD_SHARED_RECORDS, resolved)) GTEST_SKIP() << "no shared records";
+    const std::string records = resolved;
+    if (slurp(records + "/100s.hea").empty()) GTEST_SKIP() << "no shared records";
+    TestServer s;
+    ASSERT_TRUE(s.ok());
+    s.put("/db/100s.hea", slurp(records + "/100s.hea"));
+    s.put("/db/100s.dat", slurp(records + "/100s.dat"));
+    ::setenv("WFDB_PAGESIZE", "8192", 1);
+    int local_n = 0, remote_n = 0;
+    std::vector<int> local = read_record(records, "100s", local_n);
+    std::vector<int> remote = read_record(s.base() + "/db", "100s", remote_n);
+    ASSERT_EQ(local_n, 2);
+    EXPECT_EQ(remote_n, 2);
+    EXPECT_EQ(local.size(), 2u * 21600u);
+    EXPECT_TRUE(local == remote);
+    // The signal file came in pages, not whole.
+    size_t ranged = 0;
+    for (const Request &r : s.requests())
+        if (r.path == "/db/100s.dat" && !r.range.empty()) ++ranged;
+    EXPECT_GT(ranged, 1u);
 }
 
 }  // namespace
