@@ -41,3 +41,18 @@ add_custom_command(
   COMMENT "Octave package ${VORD_OCTAVE_PACKAGE}"
   VERBATIM)
 add_custom_target(octave_package DEPENDS ${VORD_OCTAVE_PACKAGE})
+
+# cmake --install: PREFIX/lib holds the library, PREFIX/mex the modules, their
+# help files and Contents.m (the modules' RPATH is $ORIGIN/../lib), so that
+# addpath('PREFIX/mex') is all a MATLAB or Octave user needs.
+install(TARGETS wfdb LIBRARY DESTINATION lib)
+if(VORD_ALL_MODULES)
+  install(TARGETS ${VORD_ALL_MODULES} LIBRARY DESTINATION mex)
+endif()
+foreach(module ${VORD_ALL_MODULES})
+  get_target_property(_dir ${module} SOURCE_DIR)
+  if(EXISTS ${_dir}/${module}.m)
+    install(FILES ${_dir}/${module}.m DESTINATION mex)
+  endif()
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/matlab/Contents.m DESTINATION mex)
