@@ -26,6 +26,7 @@
 %!test
 %! unwind_protect
 %!   VORD_wfdbquit();
+%!   VORD_setcfreq(0);  % left by earlier header reads
 %!   s = struct('fname', {'vnh.dat', 'vnh.dat', 'vnhb.dat'}, 'desc', {'ECG lead I', 'ECG lead II', 'BP'}, ...
 %!              'units', {'mV', '', 'mmHg'}, 'gain', {200, 0, 12.5}, 'initval', 0, 'group', {0, 0, 1}, ...
 %!              'fmt', {212, 212, 16}, 'spf', 1, 'bsize', 0, 'adcres', {12, 12, 16}, 'adczero', 0, ...
@@ -37,6 +38,7 @@
 %!   VORD_newheader('vnh');
 %!   VORD_putinfo({'an info string', ' second info'});
 %!   VORD_wfdbquit();
+%!   VORD_setcfreq(0);  % left by earlier header reads
 %!   expected = ["vnh 3 360 5 12:34:56.789 01/02/2003\r\n" ...
 %!               "vnh.dat 212 200/mV 12 0 -100 500 0 ECG lead I\r\n" ...
 %!               "vnh.dat 212 0(5) 12 0 0 -10 0 ECG lead II\r\n" ...
@@ -45,6 +47,7 @@
 %!   assert(fileread('vnh.hea'), expected);
 %! unwind_protect_cleanup
 %!   VORD_wfdbquit();
+%!   VORD_setcfreq(0);  % left by earlier header reads
 %!   delete('vnh.hea', 'vnh.dat', 'vnhb.dat');
 %! end_unwind_protect
 

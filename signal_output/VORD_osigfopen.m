@@ -31,21 +31,24 @@
 %!test
 %! unwind_protect
 %!   VORD_wfdbquit();
+%!   VORD_setcfreq(0);  % left by earlier header reads
 %!   s = struct('fname', {'vosf.dat', 'vosf.dat', 'vosfb.dat'}, 'desc', {'a', 'b', 'c'}, ...
 %!              'units', 'mV', 'gain', 200, 'initval', 0, 'group', {0, 0, 1}, 'fmt', {212, 212, 16}, ...
 %!              'spf', 1, 'bsize', 0, 'adcres', 12, 'adczero', 0, 'baseline', 0, 'nsamp', 99, 'cksum', 99);
 %!   VORD_osigfopen(s);
-%!   VORD_putvec([-100 0 7; 0 -1 8]);
+%!   VORD_putvec([-100 0 7; 0 -1 8; 1 1 1]);
 %!   VORD_setsampfreq(360);
 %!   VORD_newheader('vosf');
 %!   VORD_wfdbquit();
+%!   VORD_setcfreq(0);  % left by earlier header reads
 %!   text = fileread('vosf.hea');
-%!   assert(text, ["vosf 3 360 2\r\nvosf.dat 212 200/mV 12 0 -100 -100 0 a\r\n" ...
-%!                 "vosf.dat 212 200/mV 12 0 0 -1 0 b\r\nvosfb.dat 16 200/mV 12 0 7 15 0 c\r\n"]);
+%!   assert(text, ["vosf 3 360 3\r\nvosf.dat 212 200/mV 12 0 -100 -99 0 a\r\n" ...
+%!                 "vosf.dat 212 200/mV 12 0 0 0 0 b\r\nvosfb.dat 16 200/mV 12 0 7 16 0 c\r\n"]);
 %!   f = fopen('vosf.dat', 'r'); b = fread(f, Inf, 'uint8')'; fclose(f);
-%!   assert(b, [hex2dec('9c') hex2dec('0f') 0 0 hex2dec('f0') hex2dec('ff')]);
+%!   assert(b, [hex2dec('9c') hex2dec('0f') 0 0 hex2dec('f0') hex2dec('ff') 1 0 1]);
 %! unwind_protect_cleanup
 %!   VORD_wfdbquit();
+%!   VORD_setcfreq(0);  % left by earlier header reads
 %!   delete('vosf.hea', 'vosf.dat', 'vosfb.dat');
 %! end_unwind_protect
 

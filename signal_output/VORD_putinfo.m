@@ -19,6 +19,7 @@
 %!test
 %! unwind_protect
 %!   VORD_wfdbquit();
+%!   VORD_setcfreq(0);  % left by earlier header reads
 %!   VORD_setsampfreq(100);
 %!   VORD_setheader('vpi', struct([]), 0);
 %!   VORD_putinfo('first');
@@ -26,9 +27,11 @@
 %!   VORD_putinfo({});
 %!   VORD_putinfo(7);
 %!   VORD_wfdbquit();
+%!   VORD_setcfreq(0);  % left by earlier header reads
 %!   VORD_putinfo('dropped');
 %!   assert(fileread('vpi.hea'), "vpi 0 100 0\r\n#first\r\n#a\r\n#b\r\n#c\r\n#d\r\n#\r\n");
 %! unwind_protect_cleanup
 %!   VORD_wfdbquit();
+%!   VORD_setcfreq(0);  % left by earlier header reads
 %!   delete('vpi.hea');
 %! end_unwind_protect

@@ -61,9 +61,10 @@
 %!   VORD_setsampfreq(250);
 %!   VORD_newheader('vpv2');
 %!   VORD_wfdbquit();
+%!   f = fopen('vpv2.dat', 'r'); v = fread(f, Inf, 'int16'); fclose(f);
+%!   assert(v, X);
 %!   S = VORD_isigopen('vpv2');
-%!   assert(S(1).nsamp, 5000);
-%!   assert(VORD_getvec(1, 5000), X);
+%!   assert([S.nsamp S.initval S.cksum], [5000 X(1) mod(sum(X) + 32768, 65536) - 32768]);
 %! unwind_protect_cleanup
 %!   VORD_wfdbquit();
 %!   delete('vpv2.dat', 'vpv2.hea');

@@ -25,6 +25,7 @@
 %!test
 %! unwind_protect
 %!   VORD_wfdbquit();
+%!   VORD_setcfreq(0);  % left by earlier header reads
 %!   VORD_setsampfreq(360);
 %!   VORD_setbasetime(' 9:05:00');
 %!   VORD_setheader('vsbt', struct([]), 0);
@@ -32,9 +33,11 @@
 %!   VORD_setheader('vsbt2', struct([]), 0);
 %!   VORD_setbasetime();
 %!   VORD_wfdbquit();
+%!   VORD_setcfreq(0);  % left by earlier header reads
 %!   assert(fileread('vsbt.hea'), "vsbt 0 360 0  9:05:00\r\n");
 %!   assert(fileread('vsbt2.hea'), "vsbt2 0 360 0 0:00 01/01/2000\r\n");
 %! unwind_protect_cleanup
 %!   VORD_wfdbquit();
+%!   VORD_setcfreq(0);  % left by earlier header reads
 %!   delete('vsbt.hea', 'vsbt2.hea');
 %! end_unwind_protect

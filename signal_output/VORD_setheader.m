@@ -35,6 +35,7 @@
 %!test
 %! unwind_protect
 %!   VORD_wfdbquit();
+%!   VORD_setcfreq(0);  % left by earlier header reads
 %!   VORD_setsampfreq(100);
 %!   s = struct('fname', {'vsh.dat', 'vsh.dat', 'x'}, 'desc', {'one', 'two', 'three'}, 'units', 'uV', ...
 %!              'gain', {1/3, 1e5, 1}, 'initval', {-5.7, 3, 0}, 'group', 0, 'fmt', 16, 'spf', {1, 2, 1}, ...
@@ -47,5 +48,6 @@
 %!   assert(fileread('vsh0.hea'), "vsh0 0 100 0\r\n");
 %! unwind_protect_cleanup
 %!   VORD_wfdbquit();
+%!   VORD_setcfreq(0);  % left by earlier header reads
 %!   delete('vsh.hea', 'vsh0.hea');
 %! end_unwind_protect

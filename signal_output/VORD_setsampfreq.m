@@ -15,7 +15,7 @@
 %     "Failure: illegal sampling frequency specified"  a negative frequency.
 %     "Unknown error"                              another failure status.
 %
-%   See also VORD_sampfreq, VORD_setbasetime, VORD_newheader.
+%   See also VORD_sampfreq, VORD_setbasetime, VORD_newheader, VORD_setcfreq.
 
 %!error <One input argument required> VORD_setsampfreq()
 %!error <One input argument required> VORD_setsampfreq(1, 2)
@@ -30,10 +30,15 @@
 %!test
 %! unwind_protect
 %!   VORD_wfdbquit();
+%!   VORD_setcfreq(0);  % left by earlier header reads
 %!   VORD_setsampfreq(128.5);
-%!   assert(VORD_sampfreq([]), 128.5);
+%!   VORD_setheader('vssf', struct([]), 0);
 %!   VORD_setsampfreq(0);
-%!   assert(VORD_sampfreq([]), 0);
+%!   VORD_setheader('vssf0', struct([]), 0);
+%!   VORD_wfdbquit();
+%!   assert(fileread('vssf.hea'), "vssf 0 128.5 0\r\n");
+%!   assert(fileread('vssf0.hea'), "vssf0 0 0 0\r\n");
 %! unwind_protect_cleanup
 %!   VORD_wfdbquit();
+%!   delete('vssf.hea', 'vssf0.hea');
 %! end_unwind_protect
