@@ -79,6 +79,7 @@ struct Reply {
     std::vector<char> body;
     size_t limit = 0;        // refuse bodies longer than this
     bool has_range = false;  // Content-Range seen in the final response
+    uint64_t first = UINT64_MAX;  // first byte from Content-Range, if given
     uint64_t total = UINT64_MAX;  // total size from Content-Range, if given
 };
 
@@ -96,11 +97,18 @@ size_t on_header(char *data, size_t size, size_t count, void *user) {
     if (starts_with_nocase(data, n, "http/")) {
         // A new response (after a redirect): forget the previous one's fields.
         r->has_range = false;
+        r->first = UINT64_MAX;
         r->total = UINT64_MAX;
         r->body.clear();
     } else if (starts_with_nocase(data, n, "content-range:")) {
         r->has_range = true;
         std::string line(data + 14, n - 14);
+        size_t digit = line.find_first_of("0123456789*");
+        if (digit != std::string::npos && line[digit] != '*') {
+            errno = 0;
+            unsigned long long a = std::strtoull(line.c_str() + digit, nullptr, 10);
+            if (!errno) r->first = a;
+        }
         size_t slash = line.find('/');
         if (slash != std::string::npos) {
             const char *p = line.c_str() + slash + 1;
@@ -135,6 +143,7 @@ public:
         if (r.status == 200) {
             keep_whole(r);
         } else if (r.status == 206) {
+            if (r.first != 0) return false;  // not the range asked for
             data_ = std::move(r.body);
             data_start_ = 0;
             size_ = r.total;
@@ -197,6 +206,10 @@ private:
             return false;
         }
         if (r.status == 206) {
+            if (r.first != first) {  // not the range asked for
+                failed_ = true;
+                return false;
+            }
             if (r.total != UINT64_MAX) size_ = r.total;
             data_ = std::move(r.body);
             data_start_ = first;
