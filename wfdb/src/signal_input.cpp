@@ -780,3 +780,14 @@ WFDB_API int wfdbinit(char *record, WFDB_Anninfo *aiarray, unsigned nann, WFDB_S
         return rc;
     });
 }
+
+// Extensions of this library (not in wfdb.h) for callers that size sample
+// buffers: the values one getvec call writes and the samples one getframe
+// call writes for the signals open now.
+WFDB_API int wfdb_input_vector_size(void) {
+    return guarded("wfdb_input_vector_size", 0, [] { return static_cast<int>(in().signals.size()); });
+}
+
+WFDB_API int wfdb_input_frame_size(void) {
+    return guarded("wfdb_input_frame_size", 0, [] { return in().frame_size; });
+}

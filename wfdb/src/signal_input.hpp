@@ -59,6 +59,10 @@ struct InputState {
     bool info_collected = false;
 };
 
+// The public extensions `int wfdb_input_vector_size(void)` and
+// `int wfdb_input_frame_size(void)` (signal_input.cpp) tell how many values
+// one getvec / getframe call writes.
+
 // What other concerns ask of the open input signals.
 unsigned input_signal_count();  // open input signals (a variable layout's signals)
 // Gain (0 kept as 0) and baseline of open input signal s; false if s is not open.

@@ -1,0 +1,42 @@
+% VORD_GETFRAME  Read frames of the open input signals.
+%
+%   A = VORD_getframe(FRAMESIZE)
+%   A = VORD_getframe(FRAMESIZE, COUNT)
+%   A = VORD_getframe(FRAMESIZE, COUNT, TIME)
+%
+%   Reads frames (every sample of every open signal in one frame interval:
+%   spf values for a signal with spf samples per frame) with the library's
+%   getframe. With FRAMESIZE alone, every frame of the record is read from
+%   frame 0 (the record is first counted with getvec). With COUNT, COUNT
+%   frames are read from the current position; with TIME as well, the input
+%   is first positioned at TIME (a positioning failure is not reported).
+%
+%   Inputs:
+%     FRAMESIZE  values per frame: the width of A (the sum of the spf fields
+%                of the struct VORD_isigopen returned)
+%     COUNT      number of frames to read (truncated toward zero)
+%     TIME       sample number to start from
+%
+%   Output:
+%     A          COUNT-by-FRAMESIZE double matrix, one frame per row.
+%
+%   Errors:
+%     'At least one input argument.'              no input
+%     'Too many input arguments'                  more than three inputs
+%     'Failure: checksum error'                   a checksum mismatch was read
+%     'Failure: unexpected physical end of file'  a signal file is too short
+%     'Unexpected Failure'                        any other failure, end of
+%                                                 data included (its code is
+%                                                 printed first as "Error code: N")
+%     'COUNT is too large: the matrix cannot be made.'
+%
+%   See also VORD_isigopen, VORD_getvec, VORD_isigsettime.
+
+%!error <At least one input argument.> VORD_getframe()
+%!error <Too many input arguments> VORD_getframe(1, 2, 3, 4)
+%!test
+%! S = VORD_isigopen('100s');
+%! A = VORD_getframe(2, 2, 0);
+%! B = VORD_getvec(2, 2, 0);
+%! assert(A, B);
+%! VORD_wfdbquit();

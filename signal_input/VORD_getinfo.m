@@ -1,0 +1,23 @@
+% VORD_GETINFO  Info strings of a record.
+%
+%   INFO = VORD_getinfo(RECORD)
+%
+%   Returns the info strings of record RECORD (the comment lines of its
+%   header after the record and signal lines, then the '#' lines of its
+%   .info file) as an N-by-1 cell array of strings, in file order; a record
+%   without info strings gives '' (an empty string, not a cell array).
+%
+%   Errors:
+%     'One input argument required.'   not exactly one input
+%     'RECORD must be a string.'       RECORD is not a char array
+%
+%   See also VORD_putinfo, VORD_sampfreq, VORD_isigopen.
+
+%!error <One input argument required.> VORD_getinfo()
+%!error <RECORD must be a string.> VORD_getinfo(3)
+%!test
+%! C = VORD_getinfo('multi');
+%! assert(iscell(C));
+%! assert(size(C), [19 1]);
+%!test
+%! assert(VORD_getinfo('no-such-record-anywhere'), '');
