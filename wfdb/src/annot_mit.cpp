@@ -128,10 +128,12 @@ void mit_encode(OutputAnnotator &o, const WFDB_Annotation &p) {
     while (d > kSkipMax) {
         put_skip(out, kSkipMax);
         d -= kSkipMax;
+        annotation_drain_if_full(o);
     }
     while (d < -kSkipMax) {
         put_skip(out, -kSkipMax);
         d += kSkipMax;
+        annotation_drain_if_full(o);
     }
     unsigned type = static_cast<unsigned char>(p.anntyp) & 0x3F;
     if (type == 0) {

@@ -227,6 +227,7 @@ int open_output_annotator(const std::string &name, int stat, const std::string &
         return -4;
     }
     state().outputs.push_back(std::move(o));
+    output_register_exit();  // completes the file if the program ends first
     return 0;
 }
 
@@ -312,6 +313,9 @@ bool rewrite_sorted(OutputAnnotator &o) {
     std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return key(x) < key(y); });
     OutputAnnotator sorted;
     sorted.aha = o.aha;
+    sorted.name = o.name;
+    sorted.file = open_output(o.name, o.record);
+    if (!sorted.file) return false;
     sorted.pending = o.prologue;
     for (size_t k = 0; k < order.size(); ++k) {
         if (k + 1 < order.size() && key(order[k]) == key(order[k + 1])) continue;
@@ -325,12 +329,11 @@ bool rewrite_sorted(OutputAnnotator &o) {
         p.num = w.num;
         p.aux = w.has_aux ? &o.aux_store[w.aux_offset] : nullptr;
         encode(sorted, p);
+        annotation_drain_if_full(sorted);
     }
     end_file(sorted);
-    auto file = open_output(o.name, o.record);
-    if (!file) return false;
-    bool ok = file->write(sorted.pending.data(), sorted.pending.size());
-    return file->close() && ok;
+    bool ok = drain(sorted);
+    return sorted.file->close() && ok;
 }
 
 int close_output(OutputAnnotator &o) {
@@ -413,6 +416,10 @@ bool AnnotationSource::rewind() {
     if (!file_ || !file_->seek(0)) return false;
     pos_ = end_ = 0;
     return true;
+}
+
+void annotation_drain_if_full(OutputAnnotator &o) {
+    if (o.file && o.pending.size() >= kWriteBlock) drain(o);
 }
 
 void annotations_flush_all() {
@@ -519,7 +526,8 @@ WFDB_API int putann(WFDB_Annotator n, WFDB_Annotation *annot) {
             o.aux_store.insert(o.aux_store.end(), p.aux, p.aux + 1 + p.aux[0]);
         }
         o.written.push_back(w);
-        if (o.pending.size() >= kWriteBlock && !drain(o)) {
+        annotation_drain_if_full(o);
+        if (o.write_error) {
             report("putann: write error on annotation file %s\n", o.file->name().c_str());
             return -1;
         }

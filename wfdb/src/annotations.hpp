@@ -96,6 +96,10 @@ struct AnnotationState {
     double out_freq = 0;  // time resolution announced by new output files (setafreq)
 };
 
+// Hands the buffered bytes of o to its file once a block has gathered, so an
+// annotation that needs very many words never piles them up in memory.
+void annotation_drain_if_full(OutputAnnotator &o);
+
 // MIT format (annot_mit.cpp).
 // Reads the first word of a freshly opened or rewound file; false if none.
 bool mit_start(InputAnnotator &a);
