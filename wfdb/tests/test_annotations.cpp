@@ -435,3 +435,36 @@ TEST_F(Annotations, FlushWritesWhatIsBuffered) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random bytes, MIT and AHA alike: every read ends in -1 or -3, after at
+// most one annotation per byte.
+TEST_F(Annotations, RandomFilesEndInAStatus) {
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<uint8_t>(seed >> 16);
+    };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        Bytes b(static_cast<size_t>(next()) * 4 + next() % 4);
+        for (auto &x : b) x = next();
+        if (round % 3 == 0 && b.size() >= 2) {
+            b[0] = 0;
+            b[1] = 'N';  // looks like AHA
+        }
+        write_file("r.rnd", b);
+        ASSERT_EQ(open("rnd", WFDB_READ), 0);
+        std::vector<long> first;
+        WFDB_Annotation a;
+        int rc;
+        while ((rc = getann(0, &a)) == 0) {
+            first.push_back(a.time);
+            ASSERT_LE(first.size(), b.size());
+        }
+        EXPECT_TRUE(rc == -1 || rc == -3) << rc;
+    }
+}
+
+}  // namespace
