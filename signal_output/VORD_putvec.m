@@ -69,3 +69,24 @@
 %!   VORD_wfdbquit();
 %!   delete('vpv2.dat', 'vpv2.hea');
 %! end_unwind_protect
+
+%!test
+%! % Nothing written is lost when Octave ends without VORD_wfdbquit.
+%! unwind_protect
+%!   f = fopen('vpvx_child.m', 'w');
+%!   fprintf(f, 'addpath(''%s'');\n', fileparts(which('VORD_putvec')));
+%!   fprintf(f, ['VORD_osigfopen(struct(''fname'', ''vpvx.dat'', ''desc'', ''a'', ''units'', ''mV'', ' ...
+%!               '''gain'', 200, ''initval'', 0, ''group'', 0, ''fmt'', 212, ''spf'', 1, ''bsize'', 0, ' ...
+%!               '''adcres'', 12, ''adczero'', 0, ''baseline'', 0));\n']);
+%!   fprintf(f, 'VORD_putvec((1:999)''); VORD_setsampfreq(100); VORD_newheader(''vpvx''); exit(0);\n');
+%!   fclose(f);
+%!   status = system('timeout 60 octave-cli --no-history --norc --no-gui vpvx_child.m');
+%!   assert(status, 0);
+%!   f = fopen('vpvx.dat', 'r'); b = fread(f, Inf, 'uint8'); fclose(f);
+%!   assert(numel(b), 1499);   % 499 whole units and the last sample's two bytes
+%!   assert(strncmp(fileread('vpvx.hea'), "vpvx 1 100", 10));
+%! unwind_protect_cleanup
+%!   delete('vpvx_child.m');
+%!   if exist('vpvx.dat', 'file'), delete('vpvx.dat'); end
+%!   if exist('vpvx.hea', 'file'), delete('vpvx.hea'); end
+%! end_unwind_protect

@@ -370,4 +370,35 @@ TEST_F(SignalOutput, OsigopenFailures) {
     EXPECT_EQ(putvec(&v), 0);
 }
 
+TEST_F(SignalOutput, WfdbflushPutsWrittenSamplesOnDisk) {
+    std::vector<Signal> sig{Signal("f16.dat", 16), Signal("f212.dat", 212, 1)};
+    auto si = infos(sig);
+    ASSERT_EQ(osigfopen(si.data(), 2), 2);
+    for (int i = 0; i < 1001; ++i) {
+        int v[2] = {i, -i};
+        putvec(v);
+    }
+    wfdbflush();
+    EXPECT_EQ(read_file("f16.dat").size(), 2002u);
+    // Whole 212 units are written; the odd sample completes its unit later.
+    EXPECT_EQ(read_file("f212.dat").size(), 1500u);
+    wfdbquit();
+    EXPECT_EQ(read_file("f212.dat").size(), 1502u);
+}
+
+TEST_F(SignalOutput, FlacGroupsNeedOneSpf) {
+    std::vector<Signal> sig{Signal("fl.dat", 516, 0, 2), Signal("fl.dat", 516, 0, 1)};
+    auto si = infos(sig);
+    EXPECT_EQ(osigfopen(si.data(), 2), -2);
+    EXPECT_EQ(last_message(), "osigfopen: every signal in a FLAC file must have the same sampling frequency\n");
+    EXPECT_TRUE(wfdb::instance().output.signals.empty());
+    sig[1].info.spf = 2;
+    si = infos(sig);
+    ASSERT_EQ(osigfopen(si.data(), 2), 2);
+    int v[4] = {1, 2, 3, 4};
+    EXPECT_EQ(putvec(v), 2);
+    wfdbquit();
+    EXPECT_EQ(read_file("fl.dat").substr(0, 4), "fLaC");
+}
+
 }  // namespace
