@@ -54,3 +54,18 @@
 %! assert(numel(VORD_getann(0, 7, 'ignored')), 3);
 %! VORD_iannclose(0);
 %! delete('vord_ga.a');
+
+%!test
+%! % Every annotation file of the shared records reads to its count.
+%! if ! isempty(getenv('VORD_SHARED_RECORDS'))
+%!   files = {'100s', 'atr', 75; '100', 'atr', 2274; '100', 'qrs', 2273; '100a', 'atr', 2274;
+%!            '1003', 'atr', 957; '12726', 'anI', 22; '12726', 'wabp', 3668; '12726', 'wqrs', 3653;
+%!            '03700181', 'gqrsh', 1151; '03700181', 'gqrsl', 1117; '03700181', 'sqrs', 1195;
+%!            'checkpkg/237s', 'all', 505; 'huge', 'qrs', 1};
+%!   for i = 1:rows(files)
+%!     VORD_annopen(files{i, 1}, struct('name', files{i, 2}, 'stat', 'WFDB_READ'));
+%!     a = VORD_getann(0);
+%!     assert(numel(a), files{i, 3}, files{i, 1});
+%!   end
+%!   VORD_iannclose(0);
+%! end
