@@ -86,10 +86,14 @@ bool close_group(OutputGroup &g, unsigned index) {
     if (g.file) {
         if (g.bsize > 0 && ok) {
             uint64_t tail = g.bytes_written % static_cast<uint64_t>(g.bsize);
-            if (tail != 0) {
-                std::vector<uint8_t> zeros(static_cast<size_t>(g.bsize - tail), 0);
-                if (!g.file->write(zeros.data(), zeros.size())) ok = false;
-                g.bytes_written += zeros.size();
+            uint64_t pad = tail == 0 ? 0 : static_cast<uint64_t>(g.bsize) - tail;
+            // In pieces: a block size can be far larger than any buffer we keep.
+            std::vector<uint8_t> zeros(static_cast<size_t>(std::min<uint64_t>(pad, 1u << 16)), 0);
+            while (pad > 0 && ok) {
+                size_t n = static_cast<size_t>(std::min<uint64_t>(pad, zeros.size()));
+                if (!g.file->write(zeros.data(), n)) ok = false;
+                g.bytes_written += n;
+                pad -= n;
             }
         }
         if (!g.file->close()) ok = false;
@@ -110,6 +114,7 @@ bool close_signals() {
         if (!close_group(o.groups[i], static_cast<unsigned>(i))) ok = false;
     o.groups.clear();
     o.signals.clear();
+    o.texts.clear();
     o.nsig = 0;
     o.started = false;
     return ok;
@@ -449,9 +454,15 @@ WFDB_API int osigopen(char *record, WFDB_Siginfo *siarray, unsigned int nsig) {
             for (unsigned s = 0; s < nsig; ++s) {
                 const OutputSignal &os = o.signals[base + s];
                 WFDB_Siginfo &si = siarray[s];
-                si.fname = const_cast<char *>(os.fname.c_str());
-                si.desc = const_cast<char *>(os.desc.c_str());
-                si.units = os.has_units ? const_cast<char *>(os.units.c_str()) : nullptr;
+                // Texts at stable addresses: valid until the outputs are closed,
+                // also when later osigopen("+...") calls add signals.
+                auto keep = [&o](const std::string &t) {
+                    o.texts.push_back(t);
+                    return &o.texts.back()[0];
+                };
+                si.fname = keep(os.fname);
+                si.desc = keep(os.desc);
+                si.units = os.has_units ? keep(os.units) : nullptr;
                 si.gain = os.gain;
                 si.initval = os.initval;
                 si.group = os.group;

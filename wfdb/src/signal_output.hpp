@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,7 @@ struct OutputState {
     long out_time = 0;       // number of putvec calls
     bool started = false;    // every open signal has its initial value
     int nsig = 0;            // open output signals
+    std::deque<std::string> texts;  // the texts osigopen handed out
     long prolog_size = 0;    // wfdbsetstart fallback for the next header write
     int buffer_size = 0;     // setobsize; 0: default
     bool exit_handler = false;

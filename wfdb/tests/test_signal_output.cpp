@@ -137,6 +137,17 @@ TEST_F(SignalOutput, PutvecWithoutOutputSignals) {
     EXPECT_EQ(putvec(v), 0);
 }
 
+TEST_F(SignalOutput, BlockSizeFarLargerThanTheData) {
+    std::vector<Signal> sig{Signal("big.dat", 16)};
+    sig[0].info.bsize = 3 << 20;
+    auto si = infos(sig);
+    ASSERT_EQ(osigfopen(si.data(), 1), 1);
+    int v = 1;
+    putvec(&v);
+    wfdbquit();
+    EXPECT_EQ(read_file("big.dat").size(), 3u << 20);
+}
+
 TEST_F(SignalOutput, BlockSizePadsTheLastBlock) {
     std::vector<Signal> sig{Signal("p.dat", 16)};
     sig[0].info.bsize = 512;
@@ -336,10 +347,13 @@ TEST_F(SignalOutput, OsigopenFromATemplateHeader) {
 TEST_F(SignalOutput, OsigopenKeepsOpenSignalsWithPlus) {
     write_file("tmpl.hea", kTemplate);
     write_file("more.hea", "more 1 250\r\nm.dat 16 200 12 0 0\r\n");
-    ASSERT_EQ(osigopen(const_cast<char *>("tmpl"), nullptr, 2), 2);
     WFDB_Siginfo si[1];
+    WFDB_Siginfo first[2];
+    ASSERT_EQ(osigopen(const_cast<char *>("tmpl"), first, 2), 2);
     ASSERT_EQ(osigopen(const_cast<char *>("+more"), si, 1), 1);
     EXPECT_EQ(si[0].group, 1u);
+    EXPECT_STREQ(first[0].desc, "first");  // still valid after more signals were added
+    EXPECT_STREQ(si[0].fname, "m.dat");
     int v[3] = {1, 2, 3};
     EXPECT_EQ(putvec(v), 3);
     // Without '+' the open signals are closed first.
