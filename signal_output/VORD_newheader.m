@@ -45,6 +45,10 @@
 %!               "vnhb.dat 16 12.5/mmHg 16 0 1000 5010 0 BP\r\n" ...
 %!               "#an info string\r\n# second info\r\n"];
 %!   assert(fileread('vnh.hea'), expected);
+%!   % Read back with the input modules: the same samples.
+%!   S = VORD_isigopen('vnh');
+%!   assert(numel(S), 3);
+%!   assert(VORD_getvec(3, 5), [-100 0 1000; 150 -10 1000; 150 0 1000; 150 0 1000; 150 0 1010]);
 %! unwind_protect_cleanup
 %!   VORD_wfdbquit();
 %!   VORD_setcfreq(0);  % left by earlier header reads
