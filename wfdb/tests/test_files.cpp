@@ -260,4 +260,26 @@ TEST_F(Lookup, OutputOverwritesAnExistingFile) {
     EXPECT_EQ(read_file("o.dat"), "new");
 }
 
+TEST_F(Lookup, DashIsStandardInput) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], "abc", 3), 3);
+    close(fds[1]);
+    int saved = dup(0);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(dup2(fds[0], 0), 0);
+    close(fds[0]);
+    set_path("");  // not looked up through the path
+    auto f = wfdb::open_input("hea", "-");
+    char b[8] = {};
+    size_t n = f ? f->read(b, sizeof b) : 0;
+    bool seek = f && f->seek(0);  // a pipe cannot go back
+    f.reset();
+    dup2(saved, 0);
+    close(saved);
+    EXPECT_EQ(std::string(b, n), "abc");
+    EXPECT_FALSE(seek);
+    EXPECT_EQ(file(nullptr, nullptr), "-");
+}
+
 }  // namespace
