@@ -297,8 +297,12 @@ int open_record(const char *record_arg, WFDB_Siginfo *siarray, int nsig) {
     RecordState &r = rec();
     std::string record = record_arg ? record_arg : "";
     bool append = !record.empty() && record[0] == '+';
-    if (append) record.erase(0, 1);
-    else close_signals();
+    if (append) {
+        record.erase(0, 1);
+    } else {
+        close_signals();
+        s.in_time = 0;  // a fresh record starts at frame 0
+    }
     record = strip_hea(record);
     std::string base = record_base_name(record);
     if (base.size() > kMaxRecordName) base.resize(kMaxRecordName);
