@@ -432,6 +432,22 @@ TEST_F(TimeOfRecords, PositionsAndBaseTimeOfAnOpenRecord) {
     EXPECT_EQ(strtim(i), 4);  // frame granularity: two frames read
 }
 
+// 360 Hz read at 180 Hz: positions are in intervals of the input frequency.
+TEST_F(TimeOfRecords, PositionsAtTheInputFrequency) {
+    write("res.hea", "res 1 360 100\r\nres.dat 16 200 12 0 0 0 0 s0\r\n");
+    write("res.dat", std::string(200, '\0'));
+    char record[] = "res", e[] = "e", i[] = "i", f36[] = "f36", one[] = "1";
+    WFDB_Siginfo si[1];
+    ASSERT_EQ(isigopen(record, si, 1), 1);
+    ASSERT_EQ(setifreq(180), 0);
+    ASSERT_EQ(isigsettime(10), 0);
+    EXPECT_EQ(strtim(i), 11);   // the seek's re-priming reads are counted
+    EXPECT_EQ(strtim(e), 100);  // frames, not rescaled
+    EXPECT_EQ(strtim(f36), 18);
+    EXPECT_EQ(strtim(one), 180);
+    EXPECT_STREQ(timstr(180), "    0:01");
+}
+
 TEST_F(TimeOfRecords, HeaderWithZeroBaseTimeIsRefused) {
     write("zero.hea", "zero 1 100 4 0:00:00\r\nzero.dat 16 200 12 0 0 0 0 s0\r\n");
     write("zero.dat", std::string(8, '\0'));
