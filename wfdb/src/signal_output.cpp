@@ -328,10 +328,17 @@ void output_flush_all() {
     OutputState &o = instance().output;
     for (size_t i = 0; i < o.groups.size(); ++i) {
         OutputGroup &g = o.groups[i];
-        // Complete packing units only: a partial 212/310/311 unit stays pending
-        // until later samples complete it or the group is closed.
         write_pending(g, false);
         if (g.file && !g.file->flush()) g.failed = true;
+        // A partial 212/310/311 unit stays pending, but its short form is put
+        // on disk past the end without moving the file position, so the unit
+        // completed later overwrites it (seekable files without blocks only).
+        if (g.file && g.codec && g.fill > 0 && g.bsize == 0 && !g.failed) {
+            size_t need = encoded_size(*g.codec, g.fill);
+            if (g.bytes.size() < need) g.bytes.resize(need);
+            size_t n = g.codec->encode(g.stream.data(), g.fill, g.bytes.data());
+            g.file->rewrite(g.bytes_written, g.bytes.data(), n);
+        }
         if (g.failed && !g.reported) {
             report("osigclose: write error in signal group %u\n", static_cast<unsigned>(i));
             g.reported = true;

@@ -394,10 +394,23 @@ TEST_F(SignalOutput, WfdbflushPutsWrittenSamplesOnDisk) {
     }
     wfdbflush();
     EXPECT_EQ(read_file("f16.dat").size(), 2002u);
-    // Whole 212 units are written; the odd sample completes its unit later.
-    EXPECT_EQ(read_file("f212.dat").size(), 1500u);
+    EXPECT_EQ(read_file("f212.dat").size(), 1502u);  // the odd sample in its short form
     wfdbquit();
     EXPECT_EQ(read_file("f212.dat").size(), 1502u);
+
+    // The documented sequence: 3 samples -> 5 bytes; one more -> 6 bytes.
+    std::vector<Signal> one{Signal("g.dat", 212)};
+    si = infos(one);
+    ASSERT_EQ(osigfopen(si.data(), 1), 1);
+    int v[4] = {1, 2, 3, 4};
+    for (int i = 0; i < 3; ++i) putvec(&v[i]);
+    wfdbflush();
+    EXPECT_EQ(hex(read_file("g.dat")), "01 00 02 03 00");
+    putvec(&v[3]);
+    wfdbflush();
+    EXPECT_EQ(hex(read_file("g.dat")), "01 00 02 03 00 04");
+    wfdbquit();
+    EXPECT_EQ(hex(read_file("g.dat")), "01 00 02 03 00 04");
 }
 
 TEST_F(SignalOutput, FlacGroupsNeedOneSpf) {
