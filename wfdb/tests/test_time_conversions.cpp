@@ -337,7 +337,7 @@ TEST_F(TimeConversions, SetbasetimeForms) {
         {"0:0:0.0005", 0, 1, 0},
         {"10:00:00x", 0, k100000, 0},
         {"25:00:00", 0, 25 * 3600 * 1000L, 0},
-        {"-5:00:00", 0, -5 * 3600 * 1000L + 1, 0},  // (long)(x + 0.5) truncates toward zero
+        {"-5:00:00", 0, -5 * 3600 * 1000L + 2, 0},  // each (long)(x + 0.5) truncates toward zero
         {"0 1/1/2000", 0, 0, kJan1st2000},
         {"0:00:00 1/1/2000", 0, 0, kJan1st2000},
         {"10:20:30 25/12/2020", 0, k102030, kDec25th2020},
@@ -375,6 +375,13 @@ TEST_F(TimeConversions, SetbasetimeResultsAsDisplayed) {
     char day[] = "25:00:00";
     ASSERT_EQ(setbasetime(day), 0);
     EXPECT_STREQ(timstr(0), "[01:00:00 1]");
+    // A bracketed time of day is relative to the base before it: negative,
+    // and displayed as the garbage the library shows.
+    char bracket[] = "[10:00:00]";
+    apply({360});
+    ASSERT_EQ(setbasetime(bracket), 0);
+    EXPECT_EQ(wfdb::instance().record.base_time_ms, -35999999);
+    EXPECT_STREQ(timstr(0), "[-9:-59:-59]");
     char dated[] = "10:20:30 25/12/2020";
     ASSERT_EQ(setbasetime(dated), 0);
     EXPECT_STREQ(timstr(0), "[10:20:30 25/12/2020]");
