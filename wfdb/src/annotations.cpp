@@ -346,14 +346,19 @@ int close_output(OutputAnnotator &o) {
         status = -7;
     }
     if (o.out_of_order) {
-        report("Rearranging annotations for output annotator %s ...", o.name.c_str());
-        if (rewrite_sorted(o)) {
-            report("done!\n");
-        } else {
-            report("\nAnnotations still need to be rearranged.\n");
+        // Sorted here, in memory, rather than by an external program;
+        // WFDBANNSORT=0 still turns the sorting off.
+        const char *setting = std::getenv("WFDBANNSORT");
+        bool sort = !(setting && std::atoi(setting) == 0);
+        bool sorted = false;
+        if (sort) {
+            report("Rearranging annotations for output annotator %s ...", o.name.c_str());
+            sorted = rewrite_sorted(o);
+            report(sorted ? "done!\n" : "\nAnnotations still need to be rearranged.\n");
+        }
+        if (!sorted)
             report("Use the command:\n  sortann -r %s -a %s\nto rearrange annotations in the correct order.\n",
                    o.record.c_str(), o.name.c_str());
-        }
         if (status == 0) status = -6;
     }
     return status;

@@ -225,6 +225,21 @@ TEST_F(Annotations, OutOfOrderFilesAreSortedWhenClosed) {
     for (auto &a : list) EXPECT_EQ(putann(0, &a), 0);
     EXPECT_EQ(annopen(nullptr, nullptr, 0), -6);
     EXPECT_EQ(read_file("r.of"), hex("64 20 32 14 00 04 01 f0 32 04 00 f0 00 00"));
+
+    // WFDBANNSORT=0: left as written, with the advice to sort it.
+    setenv("WFDBANNSORT", "0", 1);
+    ASSERT_EQ(open("of", WFDB_WRITE), 0);
+    WFDB_Annotation two[] = {ann(100, NORMAL), ann(50, PVC)};
+    for (auto &a : two) EXPECT_EQ(putann(0, &a), 0);
+    EXPECT_EQ(annopen(nullptr, nullptr, 0), -6);
+    unsetenv("WFDBANNSORT");
+    EXPECT_STREQ(wfdberror(), "Use the command:\n  sortann -r r -a of\nto rearrange annotations in the correct order.\n");
+    Bytes as_written;
+    word(as_written, NORMAL, 100);
+    skip(as_written, -50);
+    word(as_written, PVC, 0);
+    eof(as_written);
+    EXPECT_EQ(read_file("r.of"), as_written);
 }
 
 TEST_F(Annotations, OrderBookkeeping) {
