@@ -371,8 +371,17 @@ WFDB_API int setinfo(char *record) {
     });
 }
 
+// Releases the info strings getinfo collected (the next getinfo collects
+// them again) and closes the info file setinfo opened.
 WFDB_API void wfdb_freeinfo(void) {
-    guarded_void("wfdb_freeinfo", [] { output_info_close(); });
+    guarded_void("wfdb_freeinfo", [] {
+        InputState &in = instance().input;
+        in.info.clear();
+        in.info.shrink_to_fit();
+        in.info_next = 0;
+        in.info_collected = false;
+        output_info_close();
+    });
 }
 
 WFDB_API int wfdbputprolog(char *buf, long n, WFDB_Signal s) {

@@ -5,6 +5,7 @@
 #include "signal_output.hpp"
 
 extern "C" int setinfo(char *record);
+extern "C" void wfdb_freeinfo(void);
 
 using namespace output_test;
 
@@ -258,6 +259,12 @@ TEST_F(HeaderWrite, PutinfoTargets) {
     EXPECT_EQ(read_file("inf1.info"), "#first info line\r\n# second\r\n#third\r\n");
     char bad[] = "bad.name";
     EXPECT_EQ(setinfo(bad), -1);
+
+    // wfdb_freeinfo closes the info file too.
+    ASSERT_EQ(setinfo(inf), 0);
+    wfdb_freeinfo();
+    EXPECT_EQ(putinfo(const_cast<char *>("after free")), -1);
+    EXPECT_EQ(read_file("inf1.info"), "#first info line\r\n# second\r\n#third\r\n");
 }
 
 TEST_F(HeaderWrite, Setsampfreq) {
@@ -275,6 +282,23 @@ TEST_F(HeaderWrite, Setsampfreq) {
     EXPECT_EQ(setsampfreq(128.5), 0);
     EXPECT_EQ(r.samp_freq, 128.5);
     r.spf_max = 1;
+}
+
+TEST_F(HeaderWrite, FreeinfoDropsTheCollectedInfoStrings) {
+    setwfdb(const_cast<char *>("."));
+    char h[] = "gi";
+    ASSERT_EQ(setheader(h, nullptr, 0), 0);
+    ASSERT_EQ(putinfo(const_cast<char *>("one")), 0);
+    ASSERT_EQ(putinfo(const_cast<char *>("two")), 0);
+    wfdbquit();
+    char name[] = "gi";
+    ASSERT_STREQ(getinfo(name), "one");
+    wfdb_freeinfo();
+    EXPECT_TRUE(wfdb::instance().input.info.empty());
+    // Collected again from the record last named.
+    char *again = getinfo(name);
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again, "one");
 }
 
 class MasterHeader : public HeaderWrite {
