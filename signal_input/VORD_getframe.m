@@ -32,11 +32,21 @@
 %
 %   See also VORD_isigopen, VORD_getvec, VORD_isigsettime.
 
+%!function X = write_record(name)
+%!  % Two signals, six frames, format 16 at 100 Hz, written byte by byte.
+%!  X = [10 -1; -20 0; 300 1; -4000 2; 32767 -32767; 7 1000];
+%!  f = fopen([name '.dat'], 'w');
+%!  fwrite(f, X.', 'int16', 0, 'ieee-le');
+%!  fclose(f);
+%!  f = fopen([name '.hea'], 'w');
+%!  fprintf(f, '%s 2 100 6\r\n%s.dat 16 200 16 0 10\r\n%s.dat 16 200 16 0 -1\r\n', name, name, name);
+%!  fclose(f);
+%!endfunction
 %!error <At least one input argument.> VORD_getframe()
 %!error <Too many input arguments> VORD_getframe(1, 2, 3, 4)
 %!test
-%! S = VORD_isigopen('100s');
-%! A = VORD_getframe(2, 2, 0);
-%! B = VORD_getvec(2, 2, 0);
-%! assert(A, B);
+%! X = write_record('gf');
+%! S = VORD_isigopen('gf');
+%! assert(VORD_getframe(2), X);
+%! assert(VORD_getframe(2, 2, 4), X(5:6, :));
 %! VORD_wfdbquit();

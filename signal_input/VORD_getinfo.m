@@ -16,8 +16,15 @@
 %!error <One input argument required.> VORD_getinfo()
 %!error <RECORD must be a string.> VORD_getinfo(3)
 %!test
-%! C = VORD_getinfo('multi');
-%! assert(iscell(C));
-%! assert(size(C), [19 1]);
+%! f = fopen('gi.hea', 'w');
+%! fprintf(f, 'gi 0 100\r\n# one\r\n#two\r\n');
+%! fclose(f);
+%! C = VORD_getinfo('gi');
+%! assert(C, {' one'; 'two'});
+%!test
+%! f = fopen('gj.hea', 'w');
+%! fprintf(f, 'gj 0 100\r\n#only\r\n');
+%! fclose(f);
+%! assert(VORD_getinfo('gj'), {'only'});
 %!test
 %! assert(VORD_getinfo('no-such-record-anywhere'), '');

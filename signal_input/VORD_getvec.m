@@ -33,13 +33,26 @@
 %
 %   See also VORD_isigopen, VORD_getframe, VORD_isigsettime, VORD_setgvmode.
 
+%!function X = write_record(name)
+%!  % Two signals, six frames, format 16 at 100 Hz, written byte by byte.
+%!  X = [10 -1; -20 0; 300 1; -4000 2; 32767 -32767; 7 1000];
+%!  f = fopen([name '.dat'], 'w');
+%!  fwrite(f, X.', 'int16', 0, 'ieee-le');
+%!  fclose(f);
+%!  f = fopen([name '.hea'], 'w');
+%!  fprintf(f, '%s 2 100 6\r\n%s.dat 16 200 16 0 10\r\n%s.dat 16 200 16 0 -1\r\n', name, name, name);
+%!  fclose(f);
+%!endfunction
 %!error <At least one input argument.> VORD_getvec()
 %!error <Too many input arguments> VORD_getvec(1, 2, 3, 4)
 %!test
-%! S = VORD_isigopen('100s');
-%! A = VORD_getvec(2, 3, 100);
-%! assert(size(A), [3 2]);
-%! B = VORD_getvec(2);
-%! assert(size(B), [21600 2]);
-%! assert(A, B(101:103, :));
+%! X = write_record('gv');
+%! S = VORD_isigopen('gv');
+%! assert(VORD_getvec(2), X);
+%! assert(VORD_getvec(2, 3, 2), X(3:5, :));
+%! assert(size(VORD_getvec(2, 0)), [0 2]);
 %! VORD_wfdbquit();
+%!error <Unexpected Failure>
+%! write_record('gv');
+%! S = VORD_isigopen('gv');
+%! VORD_getvec(2, 7, 0);

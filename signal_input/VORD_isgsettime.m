@@ -13,11 +13,22 @@
 %
 %   See also VORD_isigsettime, VORD_getvec, VORD_isigopen.
 
+%!function X = write_record(name)
+%!  % Two signals, six frames, format 16 at 100 Hz, written byte by byte.
+%!  X = [10 -1; -20 0; 300 1; -4000 2; 32767 -32767; 7 1000];
+%!  f = fopen([name '.dat'], 'w');
+%!  fwrite(f, X.', 'int16', 0, 'ieee-le');
+%!  fclose(f);
+%!  f = fopen([name '.hea'], 'w');
+%!  fprintf(f, '%s 2 100 6\r\n%s.dat 16 200 16 0 10\r\n%s.dat 16 200 16 0 -1\r\n', name, name, name);
+%!  fclose(f);
+%!endfunction
 %!error <Two inputs required> VORD_isgsettime(1)
 %!error <Two inputs required> VORD_isgsettime(1, 2, 3)
 %!test
-%! S = VORD_isigopen('100s');
-%! VORD_isgsettime(1, 5);
-%! assert(VORD_getvec(2, 1), VORD_getvec(2, 1, 5));
+%! X = write_record('sg');
+%! S = VORD_isigopen('sg');
+%! VORD_isgsettime(S(1).group + 1, 3);
+%! assert(VORD_getvec(2, 1), X(4, :));
 %! VORD_wfdbquit();
 %!error <Failure: incorrect signal group number specified> VORD_isgsettime(7, 0)

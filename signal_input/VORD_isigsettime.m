@@ -12,11 +12,25 @@
 %
 %   See also VORD_isgsettime, VORD_getvec, VORD_isigopen.
 
+%!function X = write_record(name)
+%!  % Two signals, six frames, format 16 at 100 Hz, written byte by byte.
+%!  X = [10 -1; -20 0; 300 1; -4000 2; 32767 -32767; 7 1000];
+%!  f = fopen([name '.dat'], 'w');
+%!  fwrite(f, X.', 'int16', 0, 'ieee-le');
+%!  fclose(f);
+%!  f = fopen([name '.hea'], 'w');
+%!  fprintf(f, '%s 2 100 6\r\n%s.dat 16 200 16 0 10\r\n%s.dat 16 200 16 0 -1\r\n', name, name, name);
+%!  fclose(f);
+%!endfunction
 %!error <One input argument required> VORD_isigsettime()
 %!error <One input argument required> VORD_isigsettime(1, 2)
 %!test
-%! S = VORD_isigopen('100s');
-%! VORD_isigsettime(100.9);
-%! A = VORD_getvec(2, 1);
-%! assert(A, VORD_getvec(2, 1, 100));
+%! X = write_record('st');
+%! S = VORD_isigopen('st');
+%! VORD_isigsettime(4.9);
+%! assert(VORD_getvec(2, 1), X(5, :));
 %! VORD_wfdbquit();
+%!error <Failure: EOF reached or improper seek>
+%! write_record('st');
+%! S = VORD_isigopen('st');
+%! VORD_isigsettime(100000);
