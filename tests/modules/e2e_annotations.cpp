@@ -72,6 +72,7 @@ protected:
         wfdbquiet();
     }
     void TearDown() override {
+        if (dir_.empty()) return;  // skipped before the folder was made
         wfdbquit();
         wfdbverbose();
         ASSERT_EQ(chdir(old_), 0);
