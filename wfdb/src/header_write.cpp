@@ -184,8 +184,13 @@ int write_header(const std::string &record, const WFDB_Siginfo *si, unsigned nsi
         text += "\r\n";
     }
     o.prolog_size = 0;
+    if (!put_text(*file, text, true)) {
+        // A header that did not reach the disk is a failure, not a success.
+        file->close();
+        report("osigclose: write error in header file\n");
+        return -1;
+    }
     o.header = std::move(file);
-    o.header_failed = !put_text(*o.header, text, true);
     output_register_exit();
     return 0;
 }

@@ -301,6 +301,16 @@ TEST_F(HeaderWrite, FreeinfoDropsTheCollectedInfoStrings) {
     EXPECT_STREQ(again, "one");
 }
 
+TEST_F(HeaderWrite, AHeaderThatCannotBeWrittenIsAFailure) {
+    if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ASSERT_EQ(symlink("/dev/full", "full.hea"), 0);
+    char name[] = "full";
+    EXPECT_EQ(setheader(name, nullptr, 0), -1);
+    EXPECT_EQ(last_message(), "osigclose: write error in header file\n");
+    EXPECT_EQ(newheader(name), -1);
+    EXPECT_EQ(putinfo(const_cast<char *>("x")), -1);  // no header is open
+}
+
 class MasterHeader : public HeaderWrite {
 protected:
     void SetUp() override {
