@@ -9,17 +9,31 @@ set(VORD_OCTAVE_PACKAGE ${CMAKE_BINARY_DIR}/vord-${VORD_PACKAGE_VERSION}.tar.gz)
 
 # The files that go into the package, as a list the staging script reads.
 set(_vord_manifest "")
+set(_vord_module_dirs "")
+set(_vord_module_files "")
 foreach(module ${VORD_ALL_MODULES})
   get_target_property(_dir ${module} SOURCE_DIR)
+  list(APPEND _vord_module_dirs ${_dir})
   list(APPEND _vord_manifest "module ${_dir}/${module}.cpp")
+  list(APPEND _vord_module_files ${_dir}/${module}.cpp)
   if(EXISTS ${_dir}/${module}.m)
     list(APPEND _vord_manifest "help ${_dir}/${module}.m")
+    list(APPEND _vord_module_files ${_dir}/${module}.m)
   endif()
 endforeach()
+# Headers that the modules of a subsystem share sit beside them.
+list(REMOVE_DUPLICATES _vord_module_dirs)
+foreach(_dir ${_vord_module_dirs})
+  file(GLOB _headers CONFIGURE_DEPENDS ${_dir}/*.h ${_dir}/*.hpp)
+  foreach(_header ${_headers})
+    list(APPEND _vord_manifest "module ${_header}")
+    list(APPEND _vord_module_files ${_header})
+  endforeach()
+endforeach()
 string(REPLACE ";" "\n" _vord_manifest "${_vord_manifest}")
-file(WRITE ${CMAKE_BINARY_DIR}/octave_package_manifest.txt "${_vord_manifest}\n")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/octave_package_manifest.txt CONTENT "${_vord_manifest}\n" @ONLY)
 
-file(GLOB _vord_package_inputs CONFIGURE_DEPENDS
+file(GLOB _vord_package_inputs LIST_DIRECTORIES false CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/wfdb/src/*.cpp ${PROJECT_SOURCE_DIR}/wfdb/src/*.hpp
   ${PROJECT_SOURCE_DIR}/wfdb/include/wfdb/*.h ${PROJECT_SOURCE_DIR}/frame/*
   ${PROJECT_SOURCE_DIR}/packaging/* ${PROJECT_SOURCE_DIR}/packaging/src/*)
@@ -35,7 +49,7 @@ add_custom_command(
           -DDATE=${_vord_date}
           -DTARBALL=${VORD_OCTAVE_PACKAGE}
           -P ${PROJECT_SOURCE_DIR}/cmake/OctavePackageStage.cmake
-  DEPENDS ${_vord_package_inputs} ${CMAKE_BINARY_DIR}/octave_package_manifest.txt
+  DEPENDS ${_vord_package_inputs} ${_vord_module_files} ${CMAKE_BINARY_DIR}/octave_package_manifest.txt
           ${PROJECT_SOURCE_DIR}/cmake/OctavePackageStage.cmake
           ${PROJECT_SOURCE_DIR}/cmake/mexfunction.map ${PROJECT_SOURCE_DIR}/matlab/Contents.m
   COMMENT "Octave package ${VORD_OCTAVE_PACKAGE}"

@@ -3,21 +3,23 @@
 %   run_tests(MEXDIR, SUITEDIR)
 %
 % Runs `test` over each VORD_*.m help file in MEXDIR (the %! blocks beside the
-% MEX files) and over each .m file in SUITEDIR, prints the failing blocks and
-% one line per file (passed of run), then a single closing line
-% "N passed, N failed". Exits Octave with status 1 when any test failed or a
-% file could not be run, 0 otherwise.
-% Run it from a scratch folder that is in the WFDB path: the tests write their
-% records into the current folder.
+% MEX files) and over each .m file of SUITEDIR that holds test blocks, prints
+% the failing blocks and one line per file (passed of run), then a single
+% closing line "N passed, N failed". Exits Octave with status 1 when any test
+% failed or a file could not be run, 0 otherwise.
+%
+% Each file runs in an Octave of its own: it starts from a library that no
+% earlier file has touched (settings such as the annotation frequency
+% survive wfdbquit), and a module that crashes or hangs costs that file
+% only (it counts as one failure). Run it from a scratch folder that is in
+% the WFDB path: the tests write their records into the current folder.
 function run_tests(mexdir, suitedir)
   npass = 0;
   nfail = 0;
   try
-    addpath(mexdir);
-    addpath(suitedir);          % the suites' helpers (fixtures.m)
     files = [list_m(mexdir, 'VORD_*.m'); with_tests(list_m(suitedir, '*.m'))];
     for i = 1:numel(files)
-      [p, f] = run_file(files{i});
+      [p, f] = run_file(files{i}, mexdir, suitedir);
       npass += p;
       nfail += f;
     end
@@ -45,20 +47,25 @@ function files = with_tests(files)
   files = files(keep);
 end
 
-function [p, f] = run_file(file)
+function [p, f] = run_file(file, mexdir, suitedir)
   [~, name] = fileparts(file);
-  try
-    [p, total] = test(file, 'quiet', stdout);
-    f = total - p;
-  catch err
-    % A file whose blocks cannot even be parsed counts as one failure.
-    fprintf('!!!!! %s: %s\n', name, err.message);
+  code = sprintf(['addpath(''%s''); addpath(''%s''); ' ...
+                  '[p, n] = test(''%s'', ''quiet'', stdout); ' ...
+                  'printf(''\\n@@vord %%d %%d\\n'', p, n);'], mexdir, suitedir, file);
+  cli = fullfile(OCTAVE_HOME(), 'bin', 'octave-cli');
+  [status, out] = system(sprintf('timeout -k 10 600 "%s" --no-history --norc --no-window-system --eval "%s" 2>&1', ...
+                                 cli, code));
+  counts = regexp(out, '^@@vord (\d+) (\d+)$', 'tokens', 'once', 'lineanchors');
+  out = regexprep(out, '\n?@@vord \d+ \d+\n?', '');
+  fputs(stdout, out);
+  if isempty(counts)
+    fprintf('!!!!! %s: Octave ended with status %d before the tests finished\n', name, status);
     p = 0;
     f = 1;
+  else
+    p = str2double(counts{1});
+    f = str2double(counts{2}) - p;
   end
   fprintf('%-28s %d of %d\n', name, p, p + f);
-  % Each file starts from a closed library, whatever the previous one left.
-  if exist('VORD_wfdbquit', 'file') == 3
-    VORD_wfdbquit();
-  end
+  fflush(stdout);
 end

@@ -75,7 +75,9 @@ function out = run_child(code)
   [status, out] = system(sprintf('"%s" --no-history --norc --path "%s" "%s" 2>&1', ...
                                  cli, mexdir, script));
   delete(script);
-  assert(status, 0, out);
+  if status != 0
+    error('fixtures: the child Octave failed (status %d):\n%s', status, out);
+  end
 end
 
 function write_bytes(name, bytes)

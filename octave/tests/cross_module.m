@@ -1,0 +1,103 @@
+% Cross-module tests: every module works on the one library instance, so what
+% one module leaves there (open signals, positions, open annotators, output
+% files) is what the next one finds. Records are written byte by byte by
+% fixtures.m, or by the writing modules and then checked byte by byte.
+
+%!test
+%! % Signals opened by VORD_isigopen are read by VORD_getvec.
+%! X = fixtures('fmt16', 'xc16');
+%! S = VORD_isigopen('xc16');
+%! assert(size(S), [2 1]);
+%! assert({S.fname}, {'xc16.dat', 'xc16.dat'});
+%! assert({S.desc}, {'lead I', 'lead II'});
+%! assert({S.units}, {'mV', 'uV'});
+%! assert([S.gain], [200 100]);
+%! assert([S.baseline], [0 -10]);
+%! assert([S.nsamp], [6 6]);
+%! assert([S.cksum], fixtures('checksums', X));
+%! assert(VORD_getvec(2), X);
+
+%!test
+%! % The position left by one read is where the next module call goes on.
+%! X = fixtures('fmt16', 'xc16');
+%! VORD_isigopen('xc16');
+%! assert(VORD_getvec(2, 2), X(1:2, :));
+%! assert(VORD_getvec(2, 3), X(3:5, :));
+%! assert(VORD_getvec(2, 2, 1), X(2:3, :));
+
+%!test
+%! % VORD_aduphys converts with the gain and baseline of the record open.
+%! X = fixtures('fmt16', 'xc16');
+%! VORD_isigopen('xc16');
+%! assert(VORD_aduphys(0, X(:, 1)), X(:, 1) / 200, 1e-12);
+%! assert(VORD_aduphys(1, X(:, 2)), (X(:, 2) + 10) / 100, 1e-12);
+
+%!test
+%! % Annotators opened by VORD_annopen are read by VORD_getann; their codes
+%! % become labels through VORD_annstr.
+%! fixtures('fmt16', 'xc16');
+%! T = fixtures('atr', 'xc16');
+%! VORD_annopen('xc16', struct('name', 'atr', 'stat', 'WFDB_READ'));
+%! A = VORD_getann(0);
+%! assert(size(A), [3 1]);
+%! assert([A.time], T);
+%! assert([A.anntyp], [1 5 1]);
+%! assert(VORD_annstr([A.anntyp]), {'N'; 'V'; 'N'});
+
+%!test
+%! % Output opened by VORD_osigfopen, written by VORD_putvec, described by
+%! % VORD_newheader (at the frequency VORD_setsampfreq set) and closed by VORD_wfdbquit: exact format 16 bytes, and
+%! % VORD_isigopen and VORD_getvec read the same samples back.
+%! X = [5 -5; 1000 -1000; 32767 -32767; 0 1];
+%! s = struct('fname', 'xw16.dat', 'desc', {'a', 'b'}, 'units', 'mV', 'gain', 200, ...
+%!            'initval', 0, 'group', 0, 'fmt', 16, 'spf', 1, 'bsize', 0, ...
+%!            'adcres', 16, 'adczero', 0, 'baseline', 0);
+%! VORD_setsampfreq(100);
+%! VORD_osigfopen(s);
+%! VORD_putvec(X);
+%! VORD_newheader('xw16');
+%! VORD_wfdbquit();
+%! assert(fixtures('read', 'xw16.dat'), fixtures('int16le', X));
+%! S = VORD_isigopen('xw16');
+%! assert({S.desc}, {'a', 'b'});
+%! assert([S.nsamp], [4 4]);
+%! assert([S.initval], X(1, :));
+%! assert([S.cksum], fixtures('checksums', X));
+%! assert(VORD_getvec(2), X);
+
+%!test
+%! % Annotations written by VORD_putann to an annotator of VORD_annopen are in
+%! % the file, word by word, once VORD_wfdbquit closed it, and VORD_getann
+%! % reads them back. Written in a fresh Octave: no annotation frequency set
+%! % by an earlier test adds a prologue there.
+%! out = fixtures('child', [ ...
+%!   "A = struct('time', {0, 10, 2000}, 'anntyp', {1, 28, 5}, 'subtyp', 0, " ...
+%!   "'chan', {0, 0, 1}, 'num', 0, 'aux', {'', '(AFIB', ''});\n" ...
+%!   "VORD_annopen('xw16', struct('name', 'tst', 'stat', 'WFDB_WRITE'));\n" ...
+%!   "VORD_putann(0, A);\n" ...
+%!   "VORD_wfdbquit();\n"]);
+%! assert(out, '');
+%! % N@0; RHYTHM@10 with its aux (the module's length byte counts the NUL: 6);
+%! % SKIP 1990, then PVC; CHN 1; end word.
+%! expected = uint8([0 4,  10 112,  6 252 double('(AFIB') 0,  0 236 0 0 198 7,  0 20,  1 248,  0 0]);
+%! assert(fixtures('read', 'xw16.tst'), expected);
+%! VORD_annopen('xw16', struct('name', 'tst', 'stat', 'WFDB_READ'));
+%! B = VORD_getann(0);
+%! assert([B.time], [0 10 2000]);
+%! assert([B.anntyp], [1 28 5]);
+%! assert([B.chan], [0 0 1]);
+%! assert({B.aux}, {'', '(AFIB', ''});
+
+%!test
+%! % VORD_wfdbquit closes what other modules opened.
+%! fixtures('fmt16', 'xc16');
+%! fixtures('atr', 'xc16');
+%! VORD_annopen('xc16', struct('name', 'atr', 'stat', 'WFDB_READ'));
+%! VORD_wfdbquit();
+%! A = 0;
+%! try
+%!   A = VORD_getann(0);
+%! catch err
+%! end
+%! assert(A, 0);
+%! assert(err.message, 'VORD_getann: Failure: incorrect annotator number specified');
