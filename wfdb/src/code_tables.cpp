@@ -108,7 +108,6 @@ ConversionState::ConversionState() {
         map2[c] = b.map2;
         annpos[c] = b.annpos;
     }
-    illegal_text = "illegal annotation code";
 }
 
 bool annotation_code_modified(int code) {
@@ -136,7 +135,10 @@ WFDB_API char *ecgstr(int code) {
 WFDB_API char *anndesc(int code) {
     return guarded("anndesc", static_cast<char *>(nullptr), [&]() -> char * {
         ConversionState &cs = instance().conversions;
-        if (!legal(code)) return &cs.illegal_text[0];
+        if (!legal(code)) {
+            cs.illegal_text = "illegal annotation code";  // whatever a caller wrote into it
+            return &cs.illegal_text[0];
+        }
         if (!cs.has_description[code]) return nullptr;
         return &cs.ann_description[code][0];
     });

@@ -106,6 +106,9 @@ TEST_F(CodeTables, CodesOutsideTheTable) {
         EXPECT_STREQ(ecgstr(c.code), c.text);
         EXPECT_STREQ(anndesc(c.code), "illegal annotation code");
     }
+    // A caller that writes into the text does not change the next answer.
+    anndesc(60)[0] = 'X';
+    EXPECT_STREQ(anndesc(61), "illegal annotation code");
 }
 
 TEST_F(CodeTables, MnemonicLookups) {
