@@ -1,6 +1,8 @@
 // S = VORD_isigopen(RECORD): opens the record's input signals and describes
 // them. The library is asked twice: for the number of signals, then to open
 // them and fill that many records.
+#include <cstdlib>
+
 #include "vord_frame.h"
 
 // Negative isigopen statuses; used for both calls.
@@ -26,4 +28,11 @@ void mexFunction(int /*nlhs*/, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     if (m > n) m = n;
 
     plhs[0] = vord::siginfo_to_struct(si, static_cast<unsigned>(m));
+    // The library hands over the texts of the records it opened (allocated
+    // for the caller, never freed by it); the struct holds copies now.
+    for (int i = 0; i < m; ++i) {
+        std::free(si[i].fname);
+        std::free(si[i].desc);
+        std::free(si[i].units);
+    }
 }

@@ -46,7 +46,8 @@ std::string take_faults();
 
 // Text printed through mexPrintf (and warnings) since the last take.
 std::string take_printed();
-// Also write printed text to standard output.
+// Also write printed text to standard output (initially: whether
+// VORD_MEXSTUB_ECHO is set to something other than 0).
 void set_echo(bool echo);
 
 // A rows-by-cols char array whose characters are given in column order

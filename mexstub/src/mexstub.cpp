@@ -39,7 +39,13 @@ struct Host {
 };
 
 Host &host() {
-    static Host h;
+    // VORD_MEXSTUB_ECHO=1 in the environment shows printed text while tests run.
+    static Host h = [] {
+        Host fresh;
+        const char *echo = std::getenv("VORD_MEXSTUB_ECHO");
+        fresh.echo = echo && *echo && std::strcmp(echo, "0") != 0;
+        return fresh;
+    }();
     return h;
 }
 
@@ -203,7 +209,7 @@ void set_echo(bool echo) { host().echo = echo; }
 
 mxArray *make_char_matrix(std::size_t rows, std::size_t cols, const char *column_order_text) {
     mxArray *a = new_data_array(mxCHAR_CLASS, {rows, cols}, false);
-    if (column_order_text) std::memcpy(a->real.data(), column_order_text, rows * cols);
+    if (column_order_text && rows * cols) std::memcpy(a->real.data(), column_order_text, rows * cols);
     return a;
 }
 

@@ -1,6 +1,7 @@
 // VORD_isigopen over the scripted library: argument tests, the two isigopen
 // calls and the mapping of their results.
 #include <climits>
+#include <cstring>
 
 #include "harness.hpp"
 #include "scripted_wfdb.hpp"
@@ -12,16 +13,15 @@ namespace {
 using Isigopen = scripted::Test;
 using Texts = std::vector<std::string>;
 
-char kDat[] = "100s.dat", kMLII[] = "MLII", kV5[] = "V5", kMV[] = "mV";
-
-// A library that has `count` signals and fills `filled` records (returning
-// `answer` from the second call).
+// A library that has `count` signals and answers `answer` to the second
+// call, having filled as many records as it claims (and there is room for),
+// with texts allocated for the caller as the library allocates them.
 void script_record(int count, int answer) {
     scripted::script().isigopen = [count, answer](char *, WFDB_Siginfo *si, int n) {
         if (!si) return count;
-        for (int i = 0; i < n && i < count; ++i) {
-            si[i] = WFDB_Siginfo{kDat, i ? kV5 : kMLII, kMV, 200.0 + i, 995 - i, 0u, 212, 1, 0, 11,
-                                 1024, 1024, 21600, 19000 + i};
+        for (int i = 0; i < n && i < answer; ++i) {
+            si[i] = WFDB_Siginfo{strdup("100s.dat"), strdup(i ? "V5" : "MLII"), i ? nullptr : strdup("mV"),
+                                 200.0 + i, 995 - i, 0u, 212, 1, 0, 11, 1024, 1024, 21600, 19000 + i};
         }
         return answer;
     };
@@ -102,7 +102,8 @@ TEST_F(Isigopen, TwoSignalsInTheLibrarysOrder) {
     EXPECT_EQ(field_text(s, 0, "desc"), "MLII");
     EXPECT_EQ(field_text(s, 1, "desc"), "V5");
     EXPECT_EQ(field_text(s, 1, "fname"), "100s.dat");
-    EXPECT_EQ(field_text(s, 1, "units"), "mV");
+    EXPECT_EQ(field_text(s, 0, "units"), "mV");
+    EXPECT_EQ(field_text(s, 1, "units"), "");  // none: millivolts
     EXPECT_EQ(field_number(s, 1, "gain"), 201.0);
     EXPECT_EQ(field_number(s, 1, "initval"), 994.0);
     EXPECT_EQ(field_number(s, 1, "fmt"), 212.0);
