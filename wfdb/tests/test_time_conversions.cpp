@@ -243,6 +243,22 @@ TEST_F(TimeConversions, StrtimExtremeTextsDoNotBreak) {
     EXPECT_EQ(strtim(big), LONG_MIN);  // what the C cast gives on x86
 }
 
+TEST_F(TimeConversions, StrtimReadsBackWhatMstimstrWrites) {
+    // Up to 1000 Hz a millisecond is finer than a sample interval, so the
+    // text of a time names that time again: as an interval, and as a time
+    // of day (with a date, across days) once a base is set.
+    for (double f : {1.0, 128.0, 250.0, 360.0, 1000.0}) {
+        for (long t = 0; t < 40L * 86400 * 1000; t = t * 3 + 7) {
+            apply({f});
+            std::string interval = mstimstr(t);
+            ASSERT_EQ(strtim(&interval[0]), t) << f << " " << interval;
+            apply({f, k102030, kDec25th2020});
+            std::string of_day = mstimstr(-t);
+            ASSERT_EQ(strtim(&of_day[0]), -t) << f << " " << of_day;
+        }
+    }
+}
+
 struct DateCase {
     long julian;
     const char *text;
