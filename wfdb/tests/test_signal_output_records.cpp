@@ -38,7 +38,7 @@ protected:
     }
     // Copies record `name` (all signals) to files named by `rename` and the
     // header `copy`; returns the number of frames.
-    long copy_record(const char *name, std::string (*rename)(const std::string &)) {
+    long copy_record(const char *name, std::string (*rename)(const std::string &), long prolog = 0) {
         std::string rec = name;
         int n = isigopen(&rec[0], nullptr, 0);
         EXPECT_GT(n, 0);
@@ -55,9 +55,15 @@ protected:
             out[s].desc = &descs[s][0];
         }
         EXPECT_EQ(osigfopen(out.data(), static_cast<unsigned>(n)), n);
-        std::vector<WFDB_Sample> v(static_cast<size_t>(n));
+        if (prolog > 0) {
+            std::string head = read_file(records_ + "/" + si[0].fname).substr(0, static_cast<size_t>(prolog));
+            EXPECT_EQ(wfdbputprolog(&head[0], prolog, 0), 0);
+        }
+        size_t frame = 0;
+        for (const auto &d : si) frame += static_cast<size_t>(d.spf);
+        std::vector<WFDB_Sample> v(frame);
         long frames = 0;
-        while (getvec(v.data()) == n) {
+        while (getframe(v.data()) == n) {
             EXPECT_EQ(putvec(v.data()), n) << "frame " << frames;
             ++frames;
         }
@@ -95,6 +101,43 @@ TEST_F(RecordCopy, EveryFixedFormatOfBinformats) {
         EXPECT_EQ(read_file("copy" + suffix), read_file(records_ + "/binformats" + suffix)) << suffix;
         EXPECT_EQ(ours[1 + s], "copy" + theirs[1 + s].substr(10)) << suffix;
     }
+}
+
+TEST_F(RecordCopy, PackedFormatsAndSamplesPerFrame) {
+    const struct {
+        const char *record, *file;
+        long frames;
+    } cases[] = {
+        {"310derive", "310derive.dat", 1026},
+        {"311derive", "311derive.dat", 1026},
+        {"test01_00s_frame", "test01_00s.dat", 4000},
+    };
+    for (const auto &c : cases) {
+        if (!exists(records_ + "/" + c.file)) continue;
+        EXPECT_EQ(copy_record(c.record, [](const std::string &) { return std::string("copy.dat"); }), c.frames)
+            << c.record;
+        EXPECT_EQ(read_file("copy.dat"), read_file(records_ + "/" + c.file)) << c.record;
+    }
+    auto ours = lines(read_file("copy.hea"));
+    ASSERT_GE(ours.size(), 3u);
+    EXPECT_EQ(ours[2].substr(0, 22), "copy.dat 16x2 100/mV 1");
+}
+
+TEST_F(RecordCopy, PrologBeforeSampleZero) {
+    if (!exists(records_ + "/a103l.mat")) GTEST_SKIP() << "no a103l";
+    EXPECT_EQ(copy_record("a103l", [](const std::string &) { return std::string("copy.mat"); }, 24), 82500);
+    std::string theirs = read_file(records_ + "/a103l.mat");
+    std::string ours = read_file("copy.mat");
+    ASSERT_LE(ours.size(), theirs.size());
+    EXPECT_EQ(ours, theirs.substr(0, ours.size()));
+    EXPECT_EQ(ours.size(), 24u + 82500u * 3 * 2);
+    auto header = lines(read_file("copy.hea"));
+    ASSERT_GE(header.size(), 4u);
+    // That header was not written by the library: its gains are in another
+    // notation than %.12g.
+    EXPECT_EQ(header[1], "copy.mat 16+24 7247/mV 16 0 -171 -27403 0 II");
+    EXPECT_EQ(header[2], "copy.mat 16+24 10520/mV 16 0 9127 -301 0 V");
+    EXPECT_EQ(header[3], "copy.mat 16+24 12530/NU 16 0 6042 -17391 0 PLETH");
 }
 
 }  // namespace
