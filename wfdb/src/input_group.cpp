@@ -138,11 +138,42 @@ void GroupReader::post_process(size_t from, size_t to) {
         long max_nsamp = 0;
         for (const Sig &s : sigs_) max_nsamp = std::max(max_nsamp, s.nsamp);
         long frame = base_ + static_cast<long>(begin / fs);
-        for (size_t i = begin; i < end && frame < max_nsamp; i += fs, ++frame) {
-            for (Sig &s : sigs_) {
-                if (frame >= s.nsamp) continue;
-                const int32_t *x = v + i + s.pos;
-                for (int k = 0; k < s.spf; ++k) s.sum += static_cast<uint32_t>(x[k]);
+        if (frame < max_nsamp) {
+            // Frames below every signal's length: one sum per frame position.
+            long min_nsamp = max_nsamp;
+            for (const Sig &s : sigs_) min_nsamp = std::min(min_nsamp, s.nsamp);
+            size_t i = begin;
+            if (frame < min_nsamp) {
+                size_t frames = std::min(static_cast<size_t>(min_nsamp - frame), (end - begin) / fs);
+                size_t stop = begin + frames * fs;
+                position_sums_.assign(fs, 0);
+                uint32_t *sum = position_sums_.data();
+                if (fs == 1) {
+                    uint32_t a = 0;
+                    for (; i < stop; ++i) a += static_cast<uint32_t>(v[i]);
+                    sum[0] = a;
+                } else if (fs == 2) {
+                    uint32_t a = 0, b = 0;
+                    for (; i < stop; i += 2) {
+                        a += static_cast<uint32_t>(v[i]);
+                        b += static_cast<uint32_t>(v[i + 1]);
+                    }
+                    sum[0] = a;
+                    sum[1] = b;
+                } else {
+                    for (; i < stop; i += fs)
+                        for (size_t k = 0; k < fs; ++k) sum[k] += static_cast<uint32_t>(v[i + k]);
+                }
+                for (size_t k = 0; k < fs; ++k) sigs_[static_cast<size_t>(sig_of_pos_[k])].sum += sum[k];
+                frame += static_cast<long>(frames);
+            }
+            // The rest, signal by signal.
+            for (; i < end && frame < max_nsamp; i += fs, ++frame) {
+                for (Sig &s : sigs_) {
+                    if (frame >= s.nsamp) continue;
+                    const int32_t *x = v + i + s.pos;
+                    for (int k = 0; k < s.spf; ++k) s.sum += static_cast<uint32_t>(x[k]);
+                }
             }
         }
     }

@@ -141,6 +141,7 @@ private:
     long stream_samples_ = 0;    // samples decoded since the stream position of base_
     bool eof_ = false;
     std::vector<int32_t> scratch_;
+    std::vector<uint32_t> position_sums_;  // checksum work space, one per frame position
 };
 
 // A multi-segment record (fixed or variable layout) read as one source.

@@ -492,12 +492,19 @@ namespace {
 __attribute__((noinline)) int getvec_refill(WFDB_Sample *vector) {
     return guarded("getvec", -1, [&] {
         InputState &s = in();
+        const int n = s.frame_size;
+        if (s.win_cur < s.win_end) {  // a window of wide frames
+            std::memcpy(vector, s.win_cur, static_cast<size_t>(n) * sizeof(int32_t));
+            s.win_cur += n;
+            ++s.in_time;
+            return s.win_status;
+        }
         if (!s.fast) return getvec_internal(vector);
         s.win_cur = s.win_end = nullptr;
         int st = 0;
         FrameSource &src = *s.sources[0];
         const int32_t *p = src.next(st);
-        std::memcpy(vector, p, static_cast<size_t>(s.frame_size) * sizeof(int32_t));
+        std::memcpy(vector, p, static_cast<size_t>(n) * sizeof(int32_t));
         ++s.in_time;
         src.take_window(s.win_cur, s.win_end);
         s.win_status = static_cast<int>(src.signal_count());
@@ -512,13 +519,9 @@ WFDB_API int getvec(WFDB_Sample *vector) {
     // The hot path: a copy of the next frame from the ready window.
     InputState &s = instance().input;
     const int32_t *p = s.win_cur;
-    if (p < s.win_end) {
-        const int n = s.frame_size;
-        if (n <= 4) {
-            for (int i = 0; i < n; ++i) vector[i] = p[i];
-        } else {
-            std::memcpy(vector, p, static_cast<size_t>(n) * sizeof(int32_t));
-        }
+    const int n = s.frame_size;
+    if (p < s.win_end && n <= 8) {
+        for (int i = 0; i < n; ++i) vector[i] = p[i];
         s.win_cur = p + n;
         ++s.in_time;
         return s.win_status;
