@@ -57,10 +57,10 @@ function png = vord_demo(record, seconds)
     P(:, k) = VORD_aduphys(k - 1, X(:, k));
   end
 
-  [times, labels] = read_labels(record, n);
+  [times, labels, rhythm] = read_labels(record, n);
   printf('%d annotations in the plotted %.1f s\n', numel(times), n / fs);
   png = fullfile(pwd, [strrep(record, '/', '_') '.png']);
-  plot_record(png, record, S, fs, P, times, labels);
+  plot_record(png, record, S, fs, P, times, labels, rhythm);
   VORD_wfdbquit();
 end
 
@@ -80,9 +80,10 @@ function X = write_demo_record(record)
   VORD_putvec(X);
   VORD_newheader(record);
 
-  % A rhythm annotation opens the record, then one label per beat.
+  % A rhythm annotation (normal sinus rhythm) before the first beat, then
+  % one label per beat.
   n = numel(beat_times) + 1;
-  time = num2cell([0; beat_times(:)]);
+  time = num2cell([round(0.1 * fs); beat_times(:)]);
   anntyp = num2cell([28; beat_codes(:)]);       % 28: rhythm change
   aux = [{'(N'}; repmat({''}, n - 1, 1)];
   A = struct('time', time, 'anntyp', anntyp, 'subtyp', 0, 'chan', 0, 'num', 0, 'aux', aux);
@@ -160,11 +161,13 @@ function print_signals(record, S, fs)
   end
 end
 
-% Times (samples) and texts of the atr annotations before sample n; none
-% when the record has no such annotator.
-function [times, labels] = read_labels(record, n)
+% Times (samples) and texts of the atr annotations before sample n, and
+% which of them are rhythm labels (their text is in aux); none when the
+% record has no such annotator.
+function [times, labels, rhythm] = read_labels(record, n)
   times = [];
   labels = {};
+  rhythm = [];
   try
     VORD_annopen(record, struct('name', 'atr', 'stat', 'WFDB_READ'));
     A = VORD_getann(0);
@@ -177,14 +180,11 @@ function [times, labels] = read_labels(record, n)
   end
   times = [A.time];
   labels = cellstr(VORD_annstr([A.anntyp]));
-  for i = 1:numel(A)
-    if ~isempty(A(i).aux)
-      labels{i} = A(i).aux;     % rhythm labels carry their text in aux
-    end
-  end
+  rhythm = ~cellfun(@isempty, {A.aux});
+  labels(rhythm) = {A(rhythm).aux};
 end
 
-function plot_record(png, record, S, fs, P, times, labels)
+function plot_record(png, record, S, fs, P, times, labels, rhythm)
   warning('off', 'Octave:gnuplot-graphics');
   nplot = min(numel(S), 6);
   t = (0:rows(P) - 1)' / fs;
@@ -207,18 +207,35 @@ function plot_record(png, record, S, fs, P, times, labels)
         if x < 0.01 * t(end)
           align = 'left';       % a label at the very start would be cut
         end
-        text(x, hi + 0.16 * span, labels{i}, 'horizontalalignment', align, ...
-             'color', [0.8 0 0], 'fontsize', 9, 'fontweight', 'bold');
+        if rhythm(i)
+          y = hi + 0.05 * span;   % rhythm texts below the beat labels
+          color = [0 0.45 0];
+        else
+          y = hi + 0.16 * span;
+          color = [0.8 0 0];
+        end
+        text(x, y, labels{i}, 'horizontalalignment', align, ...
+             'color', color, 'fontsize', 9, 'fontweight', 'bold');
       end
     end
-    ylabel(sprintf('%s (%s)', S(k).desc, S(k).units), 'interpreter', 'none');
+    units = S(k).units;
+    if isempty(units)
+      units = 'mV';             % what a header without units means
+    end
+    ylabel(sprintf('%s (%s)', S(k).desc, units), 'interpreter', 'none');
     grid on;
     if k == 1
-      title(sprintf('%s: %g Hz, %d signals, beat labels of atr', record, fs, numel(S)), ...
+      labelled = '';
+      if ~isempty(times)
+        labelled = ', labels of annotator atr';
+      end
+      title(sprintf('%s: %g Hz, %d signals%s', record, fs, numel(S), labelled), ...
             'interpreter', 'none');
     end
   end
   xlabel('time (s)');
+  quiet = warning('off', 'all');   % print's note that Ghostscript is missing: not needed for PNG
   print(h, png, '-dpngcairo');
+  warning(quiet);
   close(h);
 end
