@@ -126,6 +126,11 @@ void at_exit() {
     annotations_close_all();
 }
 
+bool same_file(const WFDB_Siginfo &a, const WFDB_Siginfo &b) {
+    if (!a.fname || !b.fname) return a.fname == b.fname;
+    return std::strcmp(a.fname, b.fname) == 0;
+}
+
 // A description to open, from the caller's array or a template header.
 struct Requested {
     const char *fname;
@@ -391,15 +396,11 @@ WFDB_API int osigfopen(WFDB_Siginfo *siarray, unsigned int nsig) {
                 report("osigfopen: error in specification of signal %u\n", s);
                 return -2;
             }
+            // Entry 0 starts group 0; each later entry stays in its neighbour's
+            // group with the same file, or starts the next group with another.
             if (s == 0 ? si.group != 0
-                       : !((si.group == siarray[s - 1].group &&
-                            (si.fname == siarray[s - 1].fname ||
-                             (si.fname && siarray[s - 1].fname &&
-                              std::strcmp(si.fname, siarray[s - 1].fname) == 0))) ||
-                           (si.group == siarray[s - 1].group + 1 &&
-                            !(si.fname == siarray[s - 1].fname ||
-                              (si.fname && siarray[s - 1].fname &&
-                               std::strcmp(si.fname, siarray[s - 1].fname) == 0))))) {
+                       : !((si.group == siarray[s - 1].group && same_file(si, siarray[s - 1])) ||
+                           (si.group == siarray[s - 1].group + 1 && !same_file(si, siarray[s - 1])))) {
                 report("osigfopen: incorrect file name or group for signal %u\n", s);
                 return -2;
             }
