@@ -101,3 +101,36 @@
 %! end
 %! assert(A, 0);
 %! assert(err.message, 'VORD_getann: Failure: incorrect annotator number specified');
+
+%!test
+%! % A signal description struct from VORD_isigopen, edited in Octave, is a
+%! % header for VORD_setheader: the new header describes the same signal file
+%! % and reads back with the edit.
+%! X = fixtures('fmt16', 'xc16');
+%! S = VORD_isigopen('xc16');
+%! S(1).desc = 'edited lead';
+%! S(2).units = 'mV';
+%! VORD_setheader('xc16e', S, 2);
+%! VORD_wfdbquit();
+%! ck = fixtures('checksums', X);
+%! expected = sprintf(['xc16e 2 100 6\r\n' ...
+%!                     'xc16.dat 16 200/mV 16 0 10 %d 0 edited lead\r\n' ...
+%!                     'xc16.dat 16 100(-10)/mV 16 0 -1 %d 0 lead II\r\n'], ck(1), ck(2));
+%! assert(char(fixtures('read', 'xc16e.hea')), expected);
+%! T = VORD_isigopen('xc16e');
+%! assert({T.desc}, {'edited lead', 'lead II'});
+%! assert({T.units}, {'mV', 'mV'});
+%! assert(VORD_getvec(2), X);
+
+%!test
+%! % An annotation struct from VORD_getann goes back out through VORD_putann
+%! % unchanged: the copy has the bytes of the original file.
+%! fixtures('fmt16', 'xc16');
+%! fixtures('atr', 'xc16');
+%! VORD_isigopen('xc16');
+%! VORD_annopen('xc16', struct('name', 'atr', 'stat', 'WFDB_READ'));
+%! A = VORD_getann(0);
+%! VORD_annopen('xc16', struct('name', 'cpy', 'stat', 'WFDB_WRITE'));
+%! VORD_putann(0, A);
+%! VORD_wfdbquit();
+%! assert(fixtures('read', 'xc16.cpy'), fixtures('read', 'xc16.atr'));
