@@ -88,6 +88,9 @@ inline bool has_numbers(const mxArray *a) {
     return mxIsNumeric(a) || mxIsLogical(a) || mxIsChar(a);
 }
 
+// A sparse array's data holds its nonzeros only, not its elements in order.
+inline bool is_full(const mxArray *a) { return !mxIsSparse(a); }
+
 // Element i of an array that has numbers, as a double, read by its class
 // (the real part of a complex array). Reading a non-double array's data as
 // doubles would give garbage or read past its end.
@@ -113,11 +116,13 @@ inline double value_at(const mxArray *a, std::size_t i) {
 }
 
 // Scalar read: the first element of a numeric argument. An empty array, a
-// cell or a struct has no first number; those raise (naming the argument).
+// cell or a struct has no first number, and a sparse array's data is not in
+// element order; those raise (naming the argument).
 inline double read_scalar(const mxArray *a, const char *what) {
     if (!a) raise_format("%s is missing.", what);
     if (!has_numbers(a)) raise_format("%s must be numeric.", what);
     if (mxIsEmpty(a)) raise_format("%s must not be empty.", what);
+    if (!is_full(a)) raise_format("%s must not be sparse.", what);
     return value_at(a, 0);
 }
 
@@ -183,6 +188,7 @@ template <class F>
 inline mxArray *texts_for_codes(const mxArray *codes, F &&text_of_code) {
     uint32_t n = element_count(codes);
     if (n > 0 && !has_numbers(codes)) raise("The codes must be numeric.");
+    if (n > 0 && !is_full(codes)) raise("The codes must not be sparse.");
     if (n == 1) return make_string(text_of_code(trunc_int(value_at(codes, 0))));
     mxArray *cell = make_cell_column(n);
     for (uint32_t i = 0; i < n; ++i) mxSetCell(cell, i, make_string(text_of_code(trunc_int(value_at(codes, i)))));
@@ -225,7 +231,7 @@ inline mxArray *siginfo_to_struct(const WFDB_Siginfo *si, unsigned n) {
 // call) when it holds none.
 inline double siginfo_number(const mxArray *s, unsigned i, const char *field) {
     const mxArray *v = mxGetField(s, i, field);
-    if (!v || !has_numbers(v) || mxIsEmpty(v))
+    if (!v || !has_numbers(v) || mxIsEmpty(v) || !is_full(v))
         raise_format("Field '%s' of element %u of the signal description must hold a number.", field, i + 1);
     return value_at(v, 0);
 }

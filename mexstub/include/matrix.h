@@ -68,6 +68,7 @@ bool mxIsLogical(const mxArray *a);
 bool mxIsNumeric(const mxArray *a);
 bool mxIsComplex(const mxArray *a);
 bool mxIsEmpty(const mxArray *a);
+bool mxIsSparse(const mxArray *a);
 
 /* Data */
 double *mxGetPr(const mxArray *a);
@@ -84,6 +85,9 @@ mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);
 mxArray *mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID cls, mxComplexity complexity);
 mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID cls, mxComplexity complexity);
 mxArray *mxCreateLogicalScalar(mxLogical value);
+/* A sparse double matrix with room for nzmax nonzeros, all zero; its data
+ * (mxGetPr) holds the nonzeros only. */
+mxArray *mxCreateSparse(mwSize m, mwSize n, mwSize nzmax, mxComplexity complexity);
 mxArray *mxCreateString(const char *text);
 mxArray *mxCreateCharArray(mwSize ndim, const mwSize *dims);
 mxArray *mxCreateCharMatrixFromStrings(mwSize m, const char **rows);

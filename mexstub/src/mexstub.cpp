@@ -19,6 +19,7 @@
 struct mxArray_tag {
     mxClassID cls = mxDOUBLE_CLASS;
     bool complex = false;
+    bool sparse = false;
     std::vector<mwSize> dims{0, 0};
     std::vector<unsigned char> real, imag;  // numeric, logical and char data
     std::vector<std::string> fields;        // struct field names
@@ -305,6 +306,7 @@ bool mxIsLogical(const mxArray *a) { return a->cls == mxLOGICAL_CLASS; }
 bool mxIsNumeric(const mxArray *a) { return is_numeric_class(a->cls); }
 bool mxIsComplex(const mxArray *a) { return a->complex; }
 bool mxIsEmpty(const mxArray *a) { return count_of(a->dims) == 0; }
+bool mxIsSparse(const mxArray *a) { return a->sparse; }
 
 // ---- data ----
 
@@ -391,6 +393,16 @@ mxArray *mxCreateLogicalScalar(mxLogical value) {
     return a;
 }
 
+mxArray *mxCreateSparse(mwSize m, mwSize n, mwSize nzmax, mxComplexity complexity) {
+    mxArray *a = new_array(mxDOUBLE_CLASS, {m, n});
+    a->sparse = true;
+    a->complex = complexity == mxCOMPLEX;
+    std::size_t bytes = (nzmax ? nzmax : 1) * sizeof(double);
+    a->real.assign(bytes, 0);
+    if (a->complex) a->imag.assign(bytes, 0);
+    return a;
+}
+
 mxArray *mxCreateString(const char *text) {
     std::size_t n = text ? std::strlen(text) : 0;
     mxArray *a = new_data_array(mxCHAR_CLASS, {n ? 1u : 0u, n}, false);
@@ -431,6 +443,7 @@ mxArray *mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char **fiel
 static mxArray *duplicate(const mxArray *a, mxArray *parent) {
     mxArray *d = new_array(a->cls, a->dims);
     d->complex = a->complex;
+    d->sparse = a->sparse;
     d->real = a->real;
     d->imag = a->imag;
     d->fields = a->fields;

@@ -145,6 +145,8 @@ TEST(ScalarRead, NoNumberToReadRaises) {
     EXPECT_THROW(vord::read_scalar(c.get()), mexstub::Raised);
     EXPECT_THROW(vord::read_scalar(s.get()), mexstub::Raised);
     EXPECT_THROW(vord::read_scalar(nullptr), mexstub::Raised);
+    Arr sparse(mxCreateSparse(1, 3, 1, mxREAL));
+    EXPECT_THROW(vord::read_scalar(sparse.get()), mexstub::Raised);
 }
 
 TEST(ElementCount, RowsTimesColumns) {
@@ -229,8 +231,10 @@ TEST(ScalarOrColumn, EmptyInputGivesAZeroByOneCell) {
 TEST(ScalarOrColumn, NonNumericCodesRaiseBeforeAnyLookup) {
     mexstub::CallScope call;
     Arr codes = cell(1, 2, {});
+    Arr sparse(mxCreateSparse(1, 9, 1, mxREAL));  // its data has room for one nonzero only
     int asked = 0;
     EXPECT_THROW(vord::texts_for_codes(codes.get(), [&](int) { ++asked; return "x"; }), mexstub::Raised);
+    EXPECT_THROW(vord::texts_for_codes(sparse.get(), [&](int) { ++asked; return "x"; }), mexstub::Raised);
     EXPECT_EQ(asked, 0);
 }
 
