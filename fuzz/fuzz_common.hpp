@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <unistd.h>
 
@@ -31,6 +32,19 @@ inline void write_file(const char *name, const void *data, size_t n) {
     if (n) std::fwrite(data, 1, n, f);
     std::fclose(f);
 }
+
+// isigopen hands the caller its own copies of the signals' texts.
+inline void free_siginfo(WFDB_Siginfo *si, int n) {
+    for (int i = 0; i < n; ++i) {
+        std::free(si[i].fname);
+        std::free(si[i].desc);
+        std::free(si[i].units);
+        si[i].fname = si[i].desc = si[i].units = nullptr;
+    }
+}
+
+// The negation of a time without overflow at the most negative value.
+inline WFDB_Time negated(WFDB_Time t) { return t == std::numeric_limits<WFDB_Time>::min() ? t : -t; }
 
 // A NUL-terminated copy of fuzz bytes, as a writable text.
 inline std::string text_of(const uint8_t *data, size_t n) {

@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             for (int i = 0; i < 256 && getvec(v.data()) > 0; ++i) {}
             isigsettime(1000);
             getframe(v.data());
+            fuzz::free_siginfo(si.data(), m);
         }
     }
     sampfreq(rec);

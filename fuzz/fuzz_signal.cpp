@@ -22,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     char rec[] = "s";
     std::vector<WFDB_Siginfo> si(nsig);
-    if (isigopen(rec, si.data(), nsig) > 0) {
+    int opened = isigopen(rec, si.data(), nsig);
+    if (opened > 0) {
+        fuzz::free_siginfo(si.data(), opened);
         std::vector<WFDB_Sample> v(static_cast<size_t>(nsig) * 4);
         long limit = 4 * static_cast<long>(size) + 64;
         for (long i = 0; i < limit && getvec(v.data()) > 0; ++i) {}

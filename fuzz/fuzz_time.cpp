@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     WFDB_Date d = strdat(&copy[0]);
     timstr(t);
     mstimstr(t);
-    timstr(-t);
+    timstr(fuzz::negated(t));
     datstr(d);
     copy = text;
     if (setbasetime(&copy[0]) == 0) {
         timstr(t);
-        mstimstr(-t);
+        mstimstr(fuzz::negated(t));
     }
     copy = text;
     strann(&copy[0]);

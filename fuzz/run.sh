@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
-build=build/fuzz
+build=$(pwd)/build/fuzz   # absolute: the targets change their working folder
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORD_BUILD_TESTS=OFF \
   -DVORD_FUZZ=ON -DVORD_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzz_targets

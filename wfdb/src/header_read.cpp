@@ -438,7 +438,12 @@ int read_header(const std::string &record, HeaderInfo &out, unsigned flags) {
     if (rc < 0) return rc;
 
     if (out.nseg > 0) {
-        long sum = out.segments.empty() ? 0 : out.segments.back().samp0 + out.segments.back().nsamp;
+        long sum = 0;
+        if (!out.segments.empty()) {
+            // Saturated like the segment starts: stated lengths may be absurd.
+            const SegmentSpec &last = out.segments.back();
+            sum = LONG_MAX - last.samp0 < last.nsamp ? LONG_MAX : last.samp0 + last.nsamp;
+        }
         if (r.rec_len != 0 && r.rec_len != sum) {
             report("warning (init): in record %s, stated record length (%ld)\n", record.c_str(),
                    r.rec_len);

@@ -25,7 +25,7 @@ std::unique_ptr<SegmentedReader> SegmentedReader::open(const HeaderInfo &master,
     r->block_ = block_size;
     r->first_signal_ = first_signal;
     const SegmentSpec &last = master.segments.back();
-    r->total_ = last.samp0 + last.nsamp;
+    r->total_ = LONG_MAX - last.samp0 < last.nsamp ? LONG_MAX : last.samp0 + last.nsamp;
     int fs = 0;
     unsigned groups = 0;
     for (size_t i = 0; i < r->layout_.size(); ++i) {
