@@ -1,8 +1,9 @@
 // The MEX stand-in. Semantics follow what Octave does as a MEX host:
 // mexErrMsgTxt throws, mxGetString refuses non-char arrays and small buffers
 // without touching the buffer, mxGetPr gives the raw data of any numeric
-// array, unset cells and fields hold [] and everything a call allocated and
-// did not return is reclaimed when the call ends.
+// array, cells and fields of a new array are null until set (the host shows
+// them as []), and everything a call allocated and did not return is
+// reclaimed when the call ends.
 #include "mexstub.hpp"
 
 #include <algorithm>
@@ -113,15 +114,6 @@ void adopt(mxArray *container, mxArray *&slot, mxArray *value) {
     if (value) {
         if (value->parent && value->parent != container) fault("array set into two containers");
         value->parent = container;
-    }
-}
-
-mxArray *empty_double() { return new_data_array(mxDOUBLE_CLASS, {0, 0}, false); }
-
-void fill_with_empties(mxArray *a) {
-    for (auto &item : a->items) {
-        item = empty_double();
-        item->parent = a;
     }
 }
 
@@ -428,7 +420,6 @@ mxArray *mxCreateCharMatrixFromStrings(mwSize m, const char **rows) {
 mxArray *mxCreateCellMatrix(mwSize m, mwSize n) {
     mxArray *a = new_array(mxCELL_CLASS, {m, n});
     a->items.assign(m * n, nullptr);
-    fill_with_empties(a);
     return a;
 }
 
@@ -436,7 +427,6 @@ mxArray *mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char **fiel
     mxArray *a = new_array(mxSTRUCT_CLASS, {m, n});
     for (int i = 0; i < nfields; ++i) a->fields.emplace_back(fieldnames[i] ? fieldnames[i] : "");
     a->items.assign(m * n * static_cast<std::size_t>(std::max(nfields, 0)), nullptr);
-    fill_with_empties(a);
     return a;
 }
 

@@ -55,8 +55,8 @@ TEST(Harness, KeepsTheOutputWithEverythingItHolds) {
         Result r = call(returns_a_cell, {});
         ASSERT_FALSE(r.raised);
         EXPECT_EQ(text(mxGetCell(r.out.get(), 0)), "kept");
-        EXPECT_TRUE(mxIsEmpty(mxGetCell(r.out.get(), 1)));
-        EXPECT_EQ(mexstub::live_arrays(), before + 3);
+        EXPECT_EQ(mxGetCell(r.out.get(), 1), nullptr);
+        EXPECT_EQ(mexstub::live_arrays(), before + 2);
         EXPECT_EQ(mexstub::live_temporaries(), 0u);
     }
     EXPECT_EQ(mexstub::live_arrays(), before);
@@ -88,8 +88,10 @@ TEST(Stub, RawDataOfOtherClassesAndTwoDimensionalView) {
     Arr a(mxCreateNumericArray(3, dims, mxDOUBLE_CLASS, mxREAL));
     EXPECT_EQ(mxGetM(a.get()), 2u);
     EXPECT_EQ(mxGetN(a.get()), 12u);
+    Arr made(mxCreateCellMatrix(1, 1));
+    EXPECT_EQ(mxGetCell(made.get(), 0), nullptr);  // unset until set, as in Octave
     Arr c = cell(1, 1);
-    EXPECT_TRUE(mxIsDouble(mxGetCell(c.get(), 0)));  // unset cells hold []
+    EXPECT_TRUE(mxIsDouble(mxGetCell(c.get(), 0)));  // host-made arrays hold []
     EXPECT_TRUE(mxIsEmpty(mxGetCell(c.get(), 0)));
     Arr s = structs(1, 1, {"a"});
     EXPECT_EQ(mxGetFieldNumber(s.get(), "b"), -1);

@@ -122,8 +122,8 @@ Arr logical(bool v) { return Arr(mxCreateLogicalScalar(v)); }
 Arr cell(std::size_t rows, std::size_t cols, std::vector<Arr> values) {
     if (!values.empty()) EXPECT_EQ(values.size(), rows * cols);
     Arr c(mxCreateCellMatrix(rows, cols));
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (values[i]) mxSetCell(c.get(), i, values[i].release());
+    for (std::size_t i = 0; i < rows * cols; ++i)
+        mxSetCell(c.get(), i, i < values.size() && values[i] ? values[i].release() : empty().release());
     return c;
 }
 
@@ -133,10 +133,12 @@ Arr structs(std::size_t rows, std::size_t cols, const std::vector<std::string> &
     std::vector<const char *> names;
     for (const auto &f : fields) names.push_back(f.c_str());
     Arr s(mxCreateStructMatrix(rows, cols, static_cast<int>(names.size()), names.data()));
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        EXPECT_LE(values[i].size(), fields.size());
-        for (std::size_t f = 0; f < values[i].size() && f < fields.size(); ++f)
-            if (values[i][f]) mxSetField(s.get(), i, fields[f].c_str(), values[i][f].release());
+    for (std::size_t i = 0; i < rows * cols; ++i) {
+        if (i < values.size()) EXPECT_LE(values[i].size(), fields.size());
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            bool given = i < values.size() && f < values[i].size() && values[i][f];
+            mxSetField(s.get(), i, fields[f].c_str(), given ? values[i][f].release() : empty().release());
+        }
     }
     return s;
 }

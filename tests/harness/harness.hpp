@@ -55,11 +55,11 @@ Arr int32s(std::size_t rows, std::size_t cols, const std::vector<int> &column_or
 Arr singles(std::size_t rows, std::size_t cols, const std::vector<float> &column_order);
 Arr logical(bool v);
 // A rows-by-cols cell array that takes the values over (column order; a null
-// value, or no values at all, leaves that cell []).
+// value, or no values at all, gives [] in that cell, as in an array the host
+// made).
 Arr cell(std::size_t rows, std::size_t cols, std::vector<Arr> values = {});
 // A rows-by-cols struct array with the fields; values[element][field]
-// (column order of elements; a null value, or no values at all, leaves the
-// field []).
+// (column order of elements; a null value, or no values at all, gives []).
 Arr structs(std::size_t rows, std::size_t cols, const std::vector<std::string> &fields,
             std::vector<std::vector<Arr>> values = {});
 
