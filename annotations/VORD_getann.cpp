@@ -15,6 +15,29 @@ mxArray *aux_string(const unsigned char *aux) {
 }
 
 double byte_value(char b) { return static_cast<signed char>(b); }
+
+// A copy of an annotation that outlives the library's aux buffer.
+struct Kept {
+    WFDB_Annotation annot;
+    unsigned char *aux;  // length byte and bytes, or null
+};
+
+Kept keep(const WFDB_Annotation &a) {
+    Kept k{a, nullptr};
+    if (a.aux) {
+        k.aux = static_cast<unsigned char *>(mxMalloc(a.aux[0] + 1u));
+        std::memcpy(k.aux, a.aux, a.aux[0] + 1u);
+    }
+    return k;
+}
+
+bool same(const WFDB_Annotation &a, const Kept &k) {
+    const WFDB_Annotation &b = k.annot;
+    if (a.time != b.time || a.anntyp != b.anntyp || a.subtyp != b.subtyp || a.chan != b.chan || a.num != b.num)
+        return false;
+    unsigned na = a.aux ? a.aux[0] : 0, nb = k.aux ? k.aux[0] : 0;
+    return na == nb && (na == 0 || std::memcmp(a.aux + 1, k.aux + 1, na) == 0);
+}
 }  // namespace
 
 void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
@@ -35,6 +58,7 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         vord::raise_unknown(status, "Unknown error");
     }
     WFDB_Time rewind_time = annot.time;
+    Kept first = keep(annot);
     uint32_t count = 1;
     while ((status = getann(an, &annot)) == 0) ++count;
     if (status == -3) vord::raise("Failure: unexpected physical end of file");
@@ -42,11 +66,18 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     iannsettime(rewind_time);
     if (nrhs == 2 && static_cast<double>(count) > limit) count = vord::trunc_uint(limit);
     plhs[0] = vord::make_struct_column(count, annotation_fields, 6);
+    // The rewind goes to the first annotation at the rewind time, which can
+    // come before the first one read here: others at that time, or the time-0
+    // notes of a definitions table that the library hides only when it opens
+    // the file. Those are skipped, so that no annotation is lost at the end.
+    status = count > 0 ? getann(an, &annot) : 0;
+    while (status == 0 && annot.time == rewind_time && !same(annot, first)) status = getann(an, &annot);
     for (uint32_t i = 0; i < count; ++i) {
         // These annotations were all read once already: a failure now means
         // the file changed between the passes; no element is filled with
         // stale values.
-        if (getann(an, &annot) != 0) vord::raise("Failure: the annotations changed while they were read");
+        if (i > 0) status = getann(an, &annot);
+        if (status != 0) vord::raise("Failure: the annotations changed while they were read");
         mxSetField(plhs[0], i, "time", vord::make_scalar(static_cast<double>(annot.time)));
         mxSetField(plhs[0], i, "anntyp", vord::make_scalar(byte_value(annot.anntyp)));
         mxSetField(plhs[0], i, "subtyp", vord::make_scalar(byte_value(annot.subtyp)));

@@ -194,6 +194,27 @@ TEST_F(E2eAnnotations, LimitsAndPositioning) {
     EXPECT_EQ(get(1).message, "Failure: incorrect annotator number specified");
 }
 
+// Reading on from the middle of annotations that share a time: the rewind
+// between the two passes lands on the first of them, and none of the rest may
+// be lost or repeated.
+TEST_F(E2eAnnotations, ContinuingWithinAnnotationsThatShareATime) {
+    open("same", "q", "WFDB_WRITE");
+    put(0, {{100, 1, 0, 0, 0, ""}, {100, 5, 0, 1, 0, "x"}, {100, 8, 0, 2, 0, ""}, {200, 1, 0, 0, 0, ""}});
+    close_output(0);
+    open("same", "q", "WFDB_READ");
+    Arr one = num(1);
+    Result first = get(0, one.get());
+    ASSERT_EQ(mxGetM(first.out.get()), 1u);
+    EXPECT_EQ(field_number(first.out.get(), 0, "anntyp"), 1);
+    Result rest = get(0);
+    ASSERT_FALSE(rest.raised) << rest.message;
+    ASSERT_EQ(mxGetM(rest.out.get()), 3u);
+    EXPECT_EQ(field_number(rest.out.get(), 0, "anntyp"), 5);
+    EXPECT_EQ(field_text(rest.out.get(), 0, "aux"), "x");
+    EXPECT_EQ(field_number(rest.out.get(), 1, "anntyp"), 8);
+    EXPECT_EQ(field_number(rest.out.get(), 2, "time"), 200);
+}
+
 TEST_F(E2eAnnotations, OutOfOrderWritesAreSortedAtClose) {
     open("ord", "o", "WFDB_WRITE");
     put(0, {{300, 1, 0, 0, 0, ""}, {100, 5, 0, 0, 0, ""}, {200, 1, 0, 0, 0, ""}});

@@ -228,6 +228,24 @@ TEST_F(ScriptedAnnotations, GetannReadsTwiceAndHonoursTheLimit) {
     EXPECT_EQ(mxGetM(all.out.get()), 5u);
 }
 
+// The library hides a definitions table's time-0 notes only when it opens a
+// file; the rewind to time 0 brings them back, and they are skipped.
+TEST_F(ScriptedAnnotations, GetannSkipsWhatTheRewindBringsBack) {
+    Source s;
+    s.add(0, 22, 0, {4, '#', '#', ' ', 'x'});
+    s.add(0, 1);
+    s.add(5, 1);
+    s.fix_aux();
+    s.install();
+    s.pos = 1;  // where the library left it after the table
+    Arr an = num(0);
+    Result r = call("VORD_getann", {an.get()});
+    ASSERT_FALSE(r.raised) << r.message;
+    ASSERT_EQ(mxGetM(r.out.get()), 2u);
+    EXPECT_EQ(field_number(r.out.get(), 0, "anntyp"), 1);
+    EXPECT_EQ(field_number(r.out.get(), 1, "time"), 5);
+}
+
 TEST_F(ScriptedAnnotations, GetannFieldValues) {
     Source s;
     s.add(7, 255, 200);                           // bytes read as signed
