@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <climits>
+#include <random>
 
 #include "signal_output.hpp"
 
@@ -426,6 +427,52 @@ TEST_F(SignalOutput, FlacGroupsNeedOneSpf) {
     EXPECT_EQ(putvec(v), 2);
     wfdbquit();
     EXPECT_EQ(read_file("fl.dat").substr(0, 4), "fLaC");
+}
+
+TEST_F(SignalOutput, RandomDescriptionsNeverBreakTheWriter) {
+    std::mt19937 rng(12345);
+    const int formats[] = {0, 8, 16, 61, 80, 160, 212, 310, 311, 24, 32, 508, 516, 524, 17, -1};
+    int opened = 0, refused = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::uniform_int_distribution<int> count(1, 6), fmt(0, 15), spf(-2, 4), coin(0, 3);
+        int n = count(rng);
+        std::vector<Signal> sig;
+        unsigned group = 0;
+        for (int s = 0; s < n; ++s) {
+            if (s > 0 && coin(rng) == 0) ++group;  // sometimes a new file
+            int f = formats[fmt(rng)];
+            if (s > 0 && sig.back().info.group == group) f = sig.back().info.fmt;
+            std::string name = coin(rng) == 0 && f == 0 ? "~" : "r" + std::to_string(group) + ".dat";
+            sig.emplace_back(name, f, coin(rng) == 0 ? group + 1 : group, spf(rng));
+            const int bsizes[] = {0, 0, 7, 512};
+            sig.back().info.bsize = s > 0 && sig[s - 1].info.group == sig.back().info.group
+                                        ? sig[s - 1].info.bsize
+                                        : bsizes[coin(rng)];
+        }
+        auto si = infos(sig);
+        int status = osigfopen(si.data(), static_cast<unsigned>(n));
+        ASSERT_TRUE(status == n || status == -2 || status == -3) << "round " << round << ": " << status;
+        const int width = wfdb_output_frame_size();
+        if (status != n) {
+            EXPECT_EQ(width, 0);
+            ++refused;
+            continue;
+        }
+        ++opened;
+        std::vector<int> v(static_cast<size_t>(width) + 1);
+        std::uniform_int_distribution<int> value(-40000, 40000);
+        for (int frame = 0; frame < 40; ++frame) {
+            for (int &x : v) x = coin(rng) == 0 ? WFDB_INVALID_SAMPLE : value(rng);
+            int put = putvec(v.data());
+            ASSERT_TRUE(put == n || put == 0) << "round " << round;
+        }
+        ASSERT_EQ(newheader(const_cast<char *>("rnd")), 0);
+        wfdbquit();
+        EXPECT_EQ(read_file("rnd.hea").substr(0, 5 + std::to_string(n).size()), "rnd " + std::to_string(n) + " ");
+    }
+    // Both kinds occur, so both paths were exercised.
+    EXPECT_GT(opened, 20);
+    EXPECT_GT(refused, 20);
 }
 
 }  // namespace
