@@ -102,6 +102,18 @@ TEST_F(SignalOpen, DescribesEveryFieldOfAWrittenRecord) {
     EXPECT_EQ(field_number(s, 2, "adcres"), 16);
 }
 
+TEST_F(SignalOpen, HeaSuffixNamesTheSameRecord) {
+    // The library cuts the suffix off in place: in the module's own copy.
+    write("suffix.hea", "suffix 1 250 1\nsuffix.dat 16 200 12 0 3 0 0 only\n");
+    write("suffix.dat", fmt16({3}));
+    Arr name = str("suffix.hea");
+    Result r = call("VORD_isigopen", {name.get()});
+    ASSERT_FALSE(r.raised) << r.message;
+    ASSERT_EQ(mxGetM(r.out.get()), 1u);
+    EXPECT_EQ(field_text(r.out.get(), 0, "desc"), "only");
+    EXPECT_EQ(text(name.get()), "suffix.hea");
+}
+
 TEST_F(SignalOpen, MissingHeaderRaises) {
     Result r = open("no-such-record");
     EXPECT_TRUE(r.raised);
