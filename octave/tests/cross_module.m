@@ -134,3 +134,39 @@
 %! VORD_putann(0, A);
 %! VORD_wfdbquit();
 %! assert(fixtures('read', 'xc16.cpy'), fixtures('read', 'xc16.atr'));
+
+%!test
+%! % VORD_wfdbquiet silences the library's messages for every module called
+%! % after it, VORD_wfdbverbose lets them through again; VORD_wfdberror has
+%! % the latest one either way. Run in a fresh Octave to see its stderr.
+%! out = fixtures('child', [ ...
+%!   "VORD_wfdbquiet();\n" ...
+%!   "try, VORD_isigopen('xq_silent'); end\n" ...
+%!   "printf('stored: %s', VORD_wfdberror());\n" ...
+%!   "VORD_wfdbverbose();\n" ...
+%!   "try, VORD_annopen('xq_loud', struct('name', 'atr', 'stat', 'WFDB_READ')); end\n"]);
+%! assert(out, ["stored: init: can't open header for record xq_silent\n" ...
+%!              "annopen: can't read annotator atr for record xq_loud\n"]);
+
+%!test
+%! % The base time of VORD_setbasetime and the frequency of VORD_setsampfreq
+%! % are in the header VORD_newheader writes; VORD_putinfo adds info strings
+%! % to it, and VORD_getinfo and VORD_sampfreq read them back.
+%! X = [1 2; 3 4];
+%! VORD_setcfreq(0);   % the counter frequency of a record read earlier survives wfdbquit
+%! VORD_setsampfreq(250);
+%! VORD_setbasetime('12:34:56 01/02/2003');
+%! VORD_osigfopen(struct('fname', 'xi16.dat', 'desc', 'ecg', 'units', 'mV', 'gain', 200, ...
+%!                       'initval', 0, 'group', 0, 'fmt', 16, 'spf', 1, 'bsize', 0, ...
+%!                       'adcres', 16, 'adczero', 0, 'baseline', 0));
+%! VORD_putvec(X(:, 1));
+%! VORD_newheader('xi16');
+%! VORD_putinfo({'first info', 'second info'});
+%! VORD_wfdbquit();
+%! assert(char(fixtures('read', 'xi16.hea')), sprintf([ ...
+%!   'xi16 1 250 2 12:34:56 01/02/2003\r\n' ...
+%!   'xi16.dat 16 200/mV 16 0 1 4 0 ecg\r\n' ...
+%!   '#first info\r\n' ...
+%!   '#second info\r\n']));
+%! assert(VORD_getinfo('xi16'), {'first info'; 'second info'});
+%! assert(VORD_sampfreq('xi16'), 250);
