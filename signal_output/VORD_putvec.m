@@ -90,3 +90,22 @@
 %!   if exist('vpvx.dat', 'file'), delete('vpvx.dat'); end
 %!   if exist('vpvx.hea', 'file'), delete('vpvx.hea'); end
 %! end_unwind_protect
+
+%!test
+%! % A full disk is a failure, not a silent success.
+%! if ! isempty(stat('/dev/full'))
+%!   unwind_protect
+%!     VORD_wfdbquit();
+%!     VORD_osigfopen(struct('fname', '/dev/full', 'desc', 'a', 'units', 'mV', 'gain', 200, ...
+%!                           'initval', 0, 'group', 0, 'fmt', 16, 'spf', 1, 'bsize', 0, ...
+%!                           'adcres', 12, 'adczero', 0, 'baseline', 0));
+%!     try
+%!       VORD_putvec(zeros(2^19, 1));
+%!       error('no error raised');
+%!     catch err
+%!       assert(! isempty(strfind(err.message, 'Failure: write error')), err.message);
+%!     end
+%!   unwind_protect_cleanup
+%!     VORD_wfdbquit();
+%!   end_unwind_protect
+%! end
