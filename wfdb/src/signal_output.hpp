@@ -11,8 +11,6 @@
 
 #include "files.hpp"
 
-struct WFDB_siginfo;
-
 namespace wfdb {
 
 struct SampleCodec;
