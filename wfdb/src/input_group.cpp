@@ -184,12 +184,20 @@ void GroupReader::post_process(size_t from, size_t to) {
     }
 }
 
+long long GroupReader::samples_left() const {
+    // Saturating: headers can state lengths whose sample count overflows.
+    const long long fs = frame_size_;
+    const long long big = 1ll << 62;
+    long long limit = (limit_ > big / fs) ? big : static_cast<long long>(limit_) * fs;
+    long long stored = (base_ > big / fs) ? big : static_cast<long long>(base_) * fs;
+    stored += static_cast<long long>(buf_samples_);
+    return limit - stored;
+}
+
 void GroupReader::decode_more(size_t want) {
     const size_t fs = static_cast<size_t>(frame_size_);
     if (limit_ >= 0) {
-        long long stored = static_cast<long long>(base_) * static_cast<long long>(fs) +
-                           static_cast<long long>(buf_samples_);
-        long long cap = static_cast<long long>(limit_) * static_cast<long long>(fs) - stored;
+        long long cap = samples_left();
         if (cap <= 0) { eof_ = true; return; }
         if (static_cast<long long>(want) > cap) want = static_cast<size_t>(cap);
     }
@@ -210,9 +218,7 @@ void GroupReader::decode_more(size_t want) {
         }
         got *= fs;
         if (limit_ >= 0) {
-            long long stored = static_cast<long long>(base_) * static_cast<long long>(fs) +
-                               static_cast<long long>(buf_samples_);
-            long long cap = static_cast<long long>(limit_) * static_cast<long long>(fs) - stored;
+            long long cap = samples_left();
             if (static_cast<long long>(got) >= cap) { got = static_cast<size_t>(cap); eof_ = true; }
         }
         size_t from = buf_samples_;
@@ -246,9 +252,7 @@ void GroupReader::decode_more(size_t want) {
         skip_samples_ -= drop;
     }
     if (limit_ >= 0) {
-        long long stored = static_cast<long long>(base_) * static_cast<long long>(fs) +
-                           static_cast<long long>(buf_samples_);
-        long long cap = static_cast<long long>(limit_) * static_cast<long long>(fs) - stored;
+        long long cap = samples_left();
         if (static_cast<long long>(got) >= cap) { got = static_cast<size_t>(cap); eof_ = true; }
     }
     size_t from = buf_samples_;
@@ -388,6 +392,10 @@ int GroupReader::seek(long frame, unsigned) {
     if (null_format_) {
         if (limit_ >= 0 && frame > limit_) { eof_ = true; return -1; }
         return 0;
+    }
+    if (fs == 0 || static_cast<unsigned long long>(frame) > (1ull << 62) / fs) {
+        eof_ = true;  // far beyond any file
+        return -1;
     }
     if (flac_) {
         if (!flac_->seek_frame(static_cast<uint64_t>(frame))) { eof_ = true; return -1; }

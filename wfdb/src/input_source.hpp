@@ -110,6 +110,7 @@ private:
     bool fill(long frames_end);
     void decode_more(size_t want_samples);
     void post_process(size_t from, size_t to);
+    long long samples_left() const;  // samples the frame limit still allows (limit_ >= 0)
     int frame_status(long frame);
 
     std::unique_ptr<InputFile> file_;

@@ -20,8 +20,8 @@ InputState &in() { return instance().input; }
 RecordState &rec() { return instance().record; }
 
 // Limits that keep absurd headers from causing huge allocations.
-constexpr long kMaxFrameSize = 1L << 24;   // samples per frame
-constexpr long kMaxSkewSamples = 1L << 26; // samples held to deskew
+constexpr long kMaxFrameSize = 1L << 20;   // samples per frame
+constexpr long kMaxSkewSamples = 1L << 22; // samples held to deskew
 
 constexpr int kSampleCache = 4096;  // vectors in the sample() window
 
@@ -234,8 +234,11 @@ int group_settime(unsigned g, long t) {
     settle();
     InputState &s = in();
     RecordState &r = rec();
-    if (t < 0) t = -t;
-    if (r.in_freq > 0 && r.samp_freq > 0) t = static_cast<long>(t * r.samp_freq / r.in_freq);
+    if (t < 0) t = (t == LONG_MIN) ? LONG_MAX : -t;
+    if (r.in_freq > 0 && r.samp_freq > 0) {
+        double x = static_cast<double>(t) * r.samp_freq / r.in_freq;
+        t = x < 9.0e18 ? static_cast<long>(x) : static_cast<long>(9.0e18);
+    }
     long frame = t;
     int rem = 0;
     if ((r.gv_mode & WFDB_HIGHRES) && s.spf_max > 1) {
