@@ -50,22 +50,28 @@ end
 function [p, f] = run_file(file, mexdir, suitedir)
   [~, name] = fileparts(file);
   code = sprintf(['addpath(''%s''); addpath(''%s''); ' ...
-                  '[p, n] = test(''%s'', ''quiet'', stdout); ' ...
-                  'printf(''\\n@@vord %%d %%d\\n'', p, n);'], mexdir, suitedir, file);
+                  '[p, n, ~, ~, s1, s2] = test(''%s'', ''quiet'', stdout); ' ...
+                  'printf(''\\n@@vord %%d %%d %%d\\n'', p, n, s1 + s2);'], mexdir, suitedir, file);
   cli = fullfile(OCTAVE_HOME(), 'bin', 'octave-cli');
   [status, out] = system(sprintf('timeout -k 10 600 "%s" --no-history --norc --no-window-system --eval "%s" 2>&1', ...
                                  cli, code));
-  counts = regexp(out, '^@@vord (\d+) (\d+)$', 'tokens', 'once', 'lineanchors');
-  out = regexprep(out, '\n?@@vord \d+ \d+\n?', '');
+  counts = regexp(out, '^@@vord (\d+) (\d+) (\d+)$', 'tokens', 'once', 'lineanchors');
+  out = regexprep(out, '\n?@@vord \d+ \d+ \d+\n?', '');
   fputs(stdout, out);
   if isempty(counts)
     fprintf('!!!!! %s: Octave ended with status %d before the tests finished\n', name, status);
     p = 0;
     f = 1;
+    skipped = 0;
   else
     p = str2double(counts{1});
     f = str2double(counts{2}) - p;
+    skipped = str2double(counts{3});
   end
-  fprintf('%-28s %d of %d\n', name, p, p + f);
+  if skipped > 0
+    fprintf('%-28s %d of %d (%d skipped)\n', name, p, p + f, skipped);
+  else
+    fprintf('%-28s %d of %d\n', name, p, p + f);
+  end
   fflush(stdout);
 end
