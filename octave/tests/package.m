@@ -39,6 +39,7 @@
 %!   "nfail = '0';\n" ...
 %!   "if ! isempty(t), nfail = t{end}{1}; end\n" ...
 %!   "printf('pkg test failures: %s\\n', nfail);\n" ...
+%!   "if ! strcmp(nfail, '0'), disp(out); end  % which files failed\n" ...
 %!   "pkg('unload', 'vord');\n"];
 %! script = [tempname() '.m'];
 %! f = fopen(script, 'w');
@@ -64,4 +65,6 @@
 %! assert(regexp(got.help, '^VORD_GETVEC\s', 'once'), 1);
 %! assert(got.read_back, '1');
 %! assert(got.code_of_V, '5');
-%! assert(got.pkg_test_failures, '0');
+%! if ! strcmp(got.pkg_test_failures, '0')
+%!   error('package: pkg test vord failed:\n%s', out);
+%! end
