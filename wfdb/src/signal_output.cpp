@@ -45,7 +45,8 @@ int32_t invalid_code_of(int fmt) {
 
 // Encodes the complete packing units of the pending stream (all of it when
 // `final`, the trailing partial unit in its short form) and writes them.
-bool write_pending(OutputGroup &g, bool final) {
+// Out of line: putvec's common path stays small.
+__attribute__((noinline)) bool write_pending(OutputGroup &g, bool final) {
     if (g.fill == 0) return !g.failed;
     if (g.flac) {
         // FLAC takes whole frames; the buffer always ends at a frame boundary.
@@ -252,7 +253,7 @@ inline void append(OutputGroup &g, int32_t value) {
 }
 
 // The first frame gives every signal its initial value.
-void start_signals(OutputState &o, const WFDB_Sample *v) {
+__attribute__((noinline)) void start_signals(OutputState &o, const WFDB_Sample *v) {
     for (OutputSignal &sig : o.signals) {
         int32_t first = *v == WFDB_INVALID_SAMPLE ? sig.invalid_code : *v;
         if (!sig.started) {
@@ -266,10 +267,10 @@ void start_signals(OutputState &o, const WFDB_Sample *v) {
 }
 
 // One frame of a group in the general way (several samples per frame,
-// format 8, or a nearly full buffer). Advances p; true if a format-8
-// difference was clamped.
-bool put_frame(OutputGroup &g, OutputSignal *sig, const WFDB_Sample *&p) {
-    bool clamped = false;
+// format 8, or a nearly full buffer). Returns p advanced over the frame; sets
+// `clamped` if a format-8 difference was clamped.
+__attribute__((noinline)) const WFDB_Sample *put_frame(OutputGroup &g, OutputSignal *sig, const WFDB_Sample *p,
+                                                       bool &clamped) {
     int64_t *sums = g.sums.data();
     for (OutputSignal *end = sig + g.count; sig != end; ++sig, ++sums) {
         const int spf = sig->spf;
@@ -308,7 +309,7 @@ bool put_frame(OutputGroup &g, OutputSignal *sig, const WFDB_Sample *&p) {
         *sums += sum;
     }
     g.frames++;
-    return clamped;
+    return p;
 }
 
 }  // namespace
@@ -497,24 +498,26 @@ WFDB_API int putvec(WFDB_Sample *v) {
         bool clamped = false;
         const WFDB_Sample *p = v;
         for (OutputGroup &g : o.groups) {
-            if (g.simple && g.fill + g.count <= g.stream.size()) {
+            const unsigned count = g.count;
+            const size_t fill = g.fill, cap = g.stream.size();
+            if (g.simple && fill + count <= cap) {
                 // One sample per signal, no differences: the common case.
-                int32_t *dst = g.stream.data() + g.fill;
+                int32_t *dst = g.stream.data() + fill;
                 const int32_t *bad = g.invalid.data();
                 int64_t *sums = g.sums.data();
-                for (unsigned k = 0; k < g.count; ++k) {
+                for (unsigned k = 0; k < count; ++k) {
                     int32_t x = p[k];
                     x = x == WFDB_INVALID_SAMPLE ? bad[k] : x;
                     sums[k] += x;
                     dst[k] = x;
                 }
-                p += g.count;
-                g.fill += g.count;
+                p += count;
+                g.fill = fill + count;
                 g.frames++;
             } else {
-                clamped |= put_frame(g, &o.signals[g.first], p);
+                p = put_frame(g, &o.signals[g.first], p, clamped);
             }
-            if (g.fill == g.stream.size()) write_pending(g, false);
+            if (g.fill == cap) write_pending(g, false);
             if (g.failed) {
                 if (!g.reported) {
                     report("putvec: write error in signal %u\n", g.first);
