@@ -14,8 +14,14 @@ install_deps
 
 build=${VORD_OCTAVE_BUILD:-$root/build/octave}
 out=${VORD_DEMO_DIR:-$root/build/demo}
-cmake -S "$root" -B "$build" -DVORD_MEX_HOST=octave -DVORD_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+log=$(mktemp /tmp/vord-demo-build.XXXXXX)
+if ! { cmake -S "$root" -B "$build" -DVORD_MEX_HOST=octave -DVORD_BUILD_TESTS=OFF &&
+       cmake --build "$build" -j"$(nproc)"; } >"$log" 2>&1; then
+  tail -n 60 "$log" >&2
+  echo "demo: the Octave build failed (full log: $log)" >&2
+  exit 1
+fi
+rm -f "$log"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 

@@ -15,10 +15,17 @@ if ! command -v octave-cli >/dev/null || ! command -v mkoctfile >/dev/null; then
   exit 1
 fi
 
-cmake -S "$root" -B "$build" -DVORD_MEX_HOST=octave -DVORD_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
-# The package tarball, which the package suite installs into a scratch prefix.
-cmake --build "$build" --target octave_package >/dev/null
+# Build output goes to a log, shown when the build fails.
+log=$(mktemp /tmp/vord-octave-build.XXXXXX)
+if ! { cmake -S "$root" -B "$build" -DVORD_MEX_HOST=octave -DVORD_BUILD_TESTS=OFF &&
+       cmake --build "$build" -j"$(nproc)" &&
+       # The package tarball, which the package suite installs into a scratch prefix.
+       cmake --build "$build" --target octave_package; } >"$log" 2>&1; then
+  tail -n 60 "$log" >&2
+  echo "octave_tests: the Octave build failed (full log: $log)" >&2
+  exit 1
+fi
+rm -f "$log"
 package=$(ls -t "$build"/vord-*.tar.gz | head -n 1)
 
 scratch=$(mktemp -d /tmp/vord-octave-tests.XXXXXX)
