@@ -8,11 +8,12 @@
 % closing line "N passed, N failed". Exits Octave with status 1 when any test
 % failed or a file could not be run, 0 otherwise.
 %
-% Each file runs in an Octave of its own: it starts from a library that no
-% earlier file has touched (settings such as the annotation frequency
-% survive wfdbquit), and a module that crashes or hangs costs that file
-% only (it counts as one failure). Run it from a scratch folder that is in
-% the WFDB path: the tests write their records into the current folder.
+% Each file runs in an Octave of its own, in a folder of its own under the
+% current one: it starts from a library and records that no earlier file
+% has touched (settings such as the annotation frequency survive
+% wfdbquit), and a module that crashes or hangs costs that file only (it
+% counts as one failure). The tests write their records into that folder:
+% the WFDB path must begin with '.'.
 function run_tests(mexdir, suitedir)
   npass = 0;
   nfail = 0;
@@ -49,9 +50,11 @@ end
 
 function [p, f] = run_file(file, mexdir, suitedir)
   [~, name] = fileparts(file);
-  code = sprintf(['addpath(''%s''); addpath(''%s''); ' ...
+  folder = fullfile(pwd, name);   % the file's own scratch folder
+  mkdir(folder);
+  code = sprintf(['cd(''%s''); addpath(''%s''); addpath(''%s''); ' ...
                   '[p, n, ~, ~, s1, s2] = test(''%s'', ''quiet'', stdout); ' ...
-                  'printf(''\\n@@vord %%d %%d %%d\\n'', p, n, s1 + s2);'], mexdir, suitedir, file);
+                  'printf(''\\n@@vord %%d %%d %%d\\n'', p, n, s1 + s2);'], folder, mexdir, suitedir, file);
   cli = fullfile(OCTAVE_HOME(), 'bin', 'octave-cli');
   [status, out] = system(sprintf('timeout -k 10 600 "%s" --no-history --norc --no-window-system --eval "%s" 2>&1', ...
                                  cli, code));

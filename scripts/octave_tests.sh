@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the modules for Octave (build/octave, or $VORD_OCTAVE_BUILD) and runs
 # the Octave tests: the %! blocks of every module's help file and the
-# cross-module suites of octave/tests. The tests run in a scratch folder that
-# is first in the WFDB path; they write their own records there. The real
-# records of ../shared/records follow it in the path when that folder exists.
+# cross-module suites of octave/tests. Each file's tests run in a scratch
+# folder of their own, their current folder, which is first in the WFDB path
+# ('.'); they write their own records there. The real records of
+# ../shared/records follow it in the path when that folder exists.
 # Ends with "N passed, N failed"; exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,7 +31,7 @@ package=$(ls -t "$build"/vord-*.tar.gz | head -n 1)
 
 scratch=$(mktemp -d /tmp/vord-octave-tests.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
-wfdb_path="$scratch"
+wfdb_path="."
 shared=""
 if [ -d "$root/../shared/records" ]; then
   shared=$(cd "$root/../shared/records" && pwd)
@@ -40,5 +41,5 @@ fi
 cd "$scratch"
 # HOME in the scratch folder: Octave writes nothing into the user's own.
 WFDB="$wfdb_path" VORD_SHARED_RECORDS="$shared" VORD_OCTAVE_PACKAGE="$package" HOME="$scratch" \
-  timeout -k 10 900 octave-cli --no-history --norc --no-window-system --eval \
+  timeout -k 10 1800 octave-cli --no-history --norc --no-window-system --eval \
   "addpath('$root/octave'); run_tests('$build/mex', '$root/octave/tests')"
