@@ -9,7 +9,9 @@ extern "C" int wfdb_output_frame_size(void) __attribute__((weak));
 void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
     if (nrhs < 1) vord::raise("VORD_putvec needs a matrix of samples.");
     const mxArray *data = prhs[0];
-    if (!mxIsDouble(data) || mxIsComplex(data)) vord::raise("DATA must be a real double matrix.");
+    // A sparse matrix holds only its nonzeros: reading it as full would run past them.
+    if (!mxIsDouble(data) || mxIsComplex(data) || mxIsSparse(data))
+        vord::raise("DATA must be a real double matrix.");
     const uint32_t m = static_cast<uint32_t>(mxGetM(data));
     const uint32_t n = static_cast<uint32_t>(mxGetN(data));
     if (n > m) vord::raise("Input signals must be stored in columns");

@@ -14,7 +14,8 @@
 %
 %   Errors:
 %     "VORD_putvec needs a matrix of samples."  no input.
-%     "DATA must be a real double matrix."      DATA is not real double.
+%     "DATA must be a real double matrix."      DATA is not real double, or
+%                                               is sparse.
 %     "Input signals must be stored in columns"  more columns than rows.
 %     "DATA has fewer columns than the samples the open output signals take
 %      per row."                                 checked before writing.
@@ -27,6 +28,7 @@
 %!error <Input signals must be stored in columns> VORD_putvec([1 2 3; 4 5 6])
 %!error <Input signals must be stored in columns> VORD_putvec(zeros(0, 2))
 %!error <DATA must be a real double matrix> VORD_putvec(int32([1; 2]))
+%!error <DATA must be a real double matrix> VORD_putvec(sparse([1; 0; 2]))
 
 %!test
 %! unwind_protect

@@ -262,6 +262,8 @@ TEST_F(SignalOutput, PutvecRefusesRowsShorterThanAFrame) {
 TEST_F(SignalOutput, PutvecRefusesDataThatIsNotRealDouble) {
     Arr ints = int32s(2, 1, {1, 2}), text = str("ab");
     Arr complex(mxCreateDoubleMatrix(2, 1, mxCOMPLEX));
+    Arr sparse(mxCreateSparse(3, 1, 1, mxREAL));  // its data hold one value, not three
+    EXPECT_EQ(call("VORD_putvec", {sparse.get()}).message, "DATA must be a real double matrix.");
     EXPECT_TRUE(call("VORD_putvec", {}).raised);
     EXPECT_TRUE(call("VORD_putvec", {ints.get()}).raised);
     EXPECT_TRUE(call("VORD_putvec", {text.get()}).raised);
