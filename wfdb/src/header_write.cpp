@@ -4,7 +4,6 @@
 // The lines are exactly what the WFDB library writes: %.12g numbers, fields
 // omitted by its rules, CR LF line ends.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
