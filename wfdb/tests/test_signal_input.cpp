@@ -4,6 +4,7 @@
 // header queries.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -407,6 +408,27 @@ TEST_F(Input, AbsurdFrameSizeIsRefused) {
     write("h.hea", "h 2 100\nh.dat 16x2000000000\nh.dat 16x2000000000\n");
     EXPECT_EQ(open("h"), -3);
     EXPECT_EQ(message(), "isigopen: total frame size too large in record h\n");
+}
+
+TEST_F(Input, AbsurdLengthsAndTimesStayBounded) {
+    // A length whose sample count overflows, on null signals of large spf.
+    write("n.hea", "n 2 100 1111111111111111111\n~ 0x4000 200 12 0 0 0\n~ 0 200 12 0 0 0\n");
+    ASSERT_EQ(open("n"), 2);
+    std::vector<int> st;
+    read(3, 2, &st);
+    EXPECT_EQ(st, (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(isigsettime(LONG_MAX), -1);
+    EXPECT_EQ(isigsettime(LONG_MIN), -1);
+    EXPECT_EQ(isgsettime(0, 1000000000), 0);  // inside the stated length
+    st.clear();
+    read(1, 2, &st);
+    EXPECT_EQ(st[0], 2);
+    write16("e.dat", {1, 2});
+    write("e.hea", "e 1 100\ne.dat 16\n");
+    ASSERT_EQ(open("e"), 1);
+    EXPECT_EQ(isigsettime(LONG_MAX), -1);
+    EXPECT_EQ(isigsettime(-1), 0);
+    EXPECT_EQ(column(1, 1, 0), (std::vector<int>{2}));
 }
 
 // The resampling examples: a ramp 0, 10, 20, ... at 100 Hz.
