@@ -71,3 +71,36 @@
 %! assert([A.anntyp], code);
 %! labels = VORD_annstr([A.anntyp]);
 %! assert(labels(code == 1), repmat({'N'}, sum(code == 1), 1));
+
+%!testif ; ! isempty (getenv ('VORD_SHARED_RECORDS'))
+%! % Multi-segment record multi: 100s, a null segment of 1800 samples (no
+%! % data: every sample invalid), 100s again; read straight through and
+%! % positioned into the third segment.
+%! VORD_wfdbquit();
+%! X = decode_212(fullfile(getenv('VORD_SHARED_RECORDS'), '100s.dat'), 2);
+%! S = VORD_isigopen('multi');
+%! assert(numel(S), 2);
+%! A = VORD_getvec(2, 45000);
+%! assert(A(1:21600, :), X);
+%! assert(all(A(21601:23400, :)(:) == -32768));
+%! assert(A(23401:45000, :), X);
+%! VORD_isigsettime(23400 + 5);
+%! assert(VORD_getvec(2, 3), X(6:8, :));
+%! VORD_wfdbquit();
+
+%!testif ; ! isempty (getenv ('VORD_SHARED_RECORDS'))
+%! % Annotation counts as the reference library gives them (records'
+%! % SOURCES.md): 100.atr 2274 with one aux text; 12726.anI 22, all with
+%! % aux, on channel 255 (-1 as a signed byte).
+%! VORD_wfdbquit();
+%! VORD_annopen('100', struct('name', 'atr', 'stat', 'WFDB_READ'));
+%! A = VORD_getann(0);
+%! assert(numel(A), 2274);
+%! assert(sum(! cellfun(@isempty, {A.aux})), 1);
+%! assert(A(1).aux, '(N');
+%! VORD_annopen('12726', struct('name', 'anI', 'stat', 'WFDB_READ'));
+%! B = VORD_getann(0);
+%! assert(numel(B), 22);
+%! assert(all(! cellfun(@isempty, {B.aux})));
+%! assert(unique([B.chan]), -1);
+%! VORD_wfdbquit();
