@@ -15,8 +15,9 @@
 % its full name.
 %
 % Uses VORD_setsampfreq, VORD_osigfopen, VORD_putvec, VORD_newheader,
-% VORD_annopen, VORD_putann, VORD_wfdbquit, VORD_isigopen, VORD_getvec,
-% VORD_getann, VORD_aduphys and VORD_annstr.
+% VORD_annopen, VORD_putann, VORD_wfdbquit, VORD_isigopen, VORD_sampfreq,
+% VORD_getvec, VORD_getann, VORD_aduphys, VORD_annstr, VORD_wfdbquiet and
+% VORD_wfdbverbose.
 function png = vord_demo(record, seconds)
   if nargin < 2
     seconds = 8;
@@ -168,12 +169,16 @@ function [times, labels, rhythm] = read_labels(record, n)
   times = [];
   labels = {};
   rhythm = [];
+  VORD_wfdbquiet();             % a record without atr is no error here
   try
     VORD_annopen(record, struct('name', 'atr', 'stat', 'WFDB_READ'));
     A = VORD_getann(0);
   catch
+    VORD_wfdbverbose();
+    printf('record %s has no annotations in annotator atr\n', record);
     return;
   end
+  VORD_wfdbverbose();
   A = A([A.time] < n);
   if isempty(A)
     return;
