@@ -96,6 +96,51 @@ TEST_F(Records, EveryRecordReadsToItsLengthWithMatchingChecksums) {
     }
 }
 
+// The checksum field is the 16-bit sum of a signal's samples: a full read
+// with getframe reproduces it (signals that hold invalid samples excepted,
+// since those read as WFDB_INVALID_SAMPLE, not as their stored code). The
+// segments of multi-segment records are checked as records of their own.
+TEST_F(Records, FullReadsReproduceTheHeaderChecksums) {
+    const char *records[] = {
+        "100", "100s", "100_3chan", "3000003_0003", "310derive", "310derive_2", "310derive_3",
+        "311derive", "311derive_2", "311derive_3", "311derive_4", "a103l", "binformats", "p10143",
+        "s0010_re", "test01_00s", "test01_00s_frame", "test_generator_2", "v102s", "flacformats",
+        "mixedsignals", "multi-segment/041s/041s01", "multi-segment/041s/041s02",
+        "multi-segment/fixed1/v102s_1", "multi-segment/s25047/3234460_0001",
+        "multi-segment/s25047/3234460_0018", "checkpkg/237s1", "checkpkg/237s2"};
+    int checked = 0;
+    for (const char *record : records) {
+        reset();
+        int n = open(record);
+        ASSERT_GT(n, 0) << record;
+        size_t frame = 0;
+        for (const WFDB_Siginfo &s : si_) frame += static_cast<size_t>(s.spf);
+        std::vector<WFDB_Sample> f(frame);
+        std::vector<long long> sum(static_cast<size_t>(n), 0);
+        std::vector<bool> invalid(static_cast<size_t>(n), false);
+        long frames = 0;
+        int st;
+        while ((st = getframe(f.data())) > 0) {
+            size_t k = 0;
+            for (int s = 0; s < n; ++s)
+                for (int j = 0; j < si_[static_cast<size_t>(s)].spf; ++j, ++k) {
+                    if (f[k] == WFDB_INVALID_SAMPLE) invalid[static_cast<size_t>(s)] = true;
+                    sum[static_cast<size_t>(s)] += f[k];
+                }
+            ++frames;
+        }
+        EXPECT_EQ(st, -1) << record;
+        EXPECT_EQ(frames, si_[0].nsamp) << record;
+        for (int s = 0; s < n; ++s) {
+            if (invalid[static_cast<size_t>(s)]) continue;
+            EXPECT_EQ((sum[static_cast<size_t>(s)] - si_[static_cast<size_t>(s)].cksum) & 0xffff, 0)
+                << record << " signal " << s;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 80);
+}
+
 TEST_F(Records, Record100ColumnSumsAndHandDecodedVectors) {
     ASSERT_EQ(open("100"), 2);
     std::vector<unsigned char> b = bytes("100.dat");
