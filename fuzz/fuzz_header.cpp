@@ -14,7 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::vector<WFDB_Siginfo> si(n);
         int m = isigopen(rec, si.data(), n);
         if (m > 0) {
-            std::vector<WFDB_Sample> v(static_cast<size_t>(m) * 64);
+            // getframe fills one value per sample of the frame.
+            size_t frame = 0;
+            for (int i = 0; i < m; ++i) frame += si[i].spf > 0 ? static_cast<size_t>(si[i].spf) : 1;
+            std::vector<WFDB_Sample> v(frame > static_cast<size_t>(m) ? frame : static_cast<size_t>(m));
             for (int i = 0; i < 256 && getvec(v.data()) > 0; ++i) {}
             isigsettime(1000);
             getframe(v.data());

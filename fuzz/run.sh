@@ -1,31 +1,48 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for a bounded time and reports executions and findings.
-#   bash fuzz/run.sh [seconds-per-target]      (default 600; CI uses a few seconds)
+#   bash fuzz/run.sh [seconds-per-target] [target...]   (default 600 s, every target)
 # Needs clang and its sanitizer runtime (Debian clang, libclang-rt-14-dev).
-# Findings (crash-*, leak-*, timeout-*) are kept in build/fuzz/findings/<target>/;
-# each one becomes a regression test.
+# The corpora grow in build/fuzz/corpus/<target>/ (seeded from fuzz/corpus/);
+# findings (crash-*, leak-*, oom-*, timeout-*) are kept in
+# build/fuzz/findings/<target>/; each one becomes a regression test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
+shift || true
 build=$(pwd)/build/fuzz   # absolute: the targets change their working folder
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORD_BUILD_TESTS=OFF \
   -DVORD_FUZZ=ON -DVORD_SANITIZE=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_targets
+cmake --build "$build" -j"$(nproc)" --target fuzz_targets >/dev/null
+targets=("$@")
+if [ ${#targets[@]} = 0 ]; then
+  for exe in "$build"/bin/fuzz_*; do targets+=("${exe##*/fuzz_}"); done
+fi
 status=0
-printf '%-22s %12s %9s\n' target executions findings
-for exe in "$build"/bin/fuzz_*; do
-  target=${exe##*/fuzz_}
+printf '%-12s %12s %9s %7s\n' target executions findings corpus
+for target in "${targets[@]}"; do
+  exe="$build/bin/fuzz_$target"
   work="$build/corpus/$target"; findings="$build/findings/$target"
   mkdir -p "$work" "$findings"
   [ -d "fuzz/corpus/$target" ] && cp -n fuzz/corpus/"$target"/* "$work"/ 2>/dev/null || true
   log="$build/$target.log"
+  # Library targets: any allocation above 512 MB is a finding. Module targets:
+  # the MATLAB values themselves may ask for large results, which the host
+  # refuses with its out-of-memory error (the stand-in raises when malloc
+  # returns null).
+  options=(-max_len=65536 -malloc_limit_mb=512)
+  asan=""
+  if [ "$target" = modules ]; then
+    options=(-max_len=4096 -malloc_limit_mb=2048)
+    asan="allocator_may_return_null=1:max_allocation_size_mb=1024"
+  fi
   set +e
-  "$exe" "$work" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1
+  ASAN_OPTIONS="$asan${ASAN_OPTIONS:+:$ASAN_OPTIONS}" "$exe" "$work" -max_total_time="$seconds" \
+    "${options[@]}" -rss_limit_mb=3072 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$findings/" >"$log" 2>&1
   set -e
-  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | awk '{print $2}')
+  runs=$(grep -a -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | awk '{print $2}')
   found=$(ls "$findings" | wc -l)
-  printf '%-22s %12s %9s\n' "$target" "${runs:-?}" "$found"
-  if [ "$found" != 0 ]; then status=1; tail -40 "$log"; fi
+  printf '%-12s %12s %9s %7s\n' "$target" "${runs:-?}" "$found" "$(ls "$work" | wc -l)"
+  if [ "$found" != 0 ]; then status=1; grep -a -E "ERROR|SUMMARY|runtime error|fuzz_modules:" "$log" | head -5 || true; fi
 done
 exit $status

@@ -93,12 +93,12 @@ inline void read_rows(mxArray *plhs[], int nrhs, const mxArray *prhs[], const ch
         isigsettime(static_cast<WFDB_Time>(time));
     }
 
-    plhs[0] = vord::make_matrix(count, width);
+    plhs[0] = vord::make_filled_matrix(count, width);
     double *out = mxGetPr(plhs[0]);
     for (unsigned j = 0; j < count; ++j) {
         check_read(read(buffer));
-        double *cell = out + j;
-        for (unsigned k = 0; k < width; ++k, cell += count) *cell = buffer[k];
+        // Indexed, not stepped: a matrix without columns has no data at all.
+        for (unsigned k = 0; k < width; ++k) out[j + static_cast<size_t>(k) * count] = buffer[k];
     }
 }
 
