@@ -15,7 +15,7 @@
 %   has the size of V. An empty V gives an empty result of the same size.
 %
 %   Errors: fewer than two inputs, a signal number that is empty or not a
-%   double, or values that are not a double array are refused before the
+%   double, or values that are not a full double array are refused before the
 %   library is called. Inputs after the second are ignored.
 %
 %   See also VORD_muvadu, VORD_aduphys, VORD_physadu, VORD_isigopen.
@@ -27,3 +27,4 @@
 %! assert(VORD_adumuv(0, 2147483647), -2147483648);
 %!error <needs a signal number and an array of values> VORD_adumuv(1)
 %!error <The values must be a double array.> VORD_adumuv(0, true)
+%!error <The values must not be sparse.> VORD_adumuv(0, sparse([1; 0; 2]))

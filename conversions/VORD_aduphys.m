@@ -14,7 +14,7 @@
 %   has the size of V. An empty V gives an empty result of the same size.
 %
 %   Errors: fewer than two inputs, a signal number that is empty or not a
-%   double, or values that are not a double array are refused before the
+%   double, or values that are not a full double array are refused before the
 %   library is called. Inputs after the second are ignored.
 %
 %   See also VORD_physadu, VORD_adumuv, VORD_muvadu, VORD_isigopen.
@@ -29,5 +29,6 @@
 %! assert(VORD_aduphys(0, [200+5i 400]), [1 2]);
 %!error <needs a signal number and an array of values> VORD_aduphys(0)
 %!error <The values must be a double array.> VORD_aduphys(0, int32(5))
+%!error <The values must not be sparse.> VORD_aduphys(0, sparse([1; 0; 2]))
 %!error <The signal number must be a double.> VORD_aduphys('0', 5)
 %!error <The signal number must not be empty.> VORD_aduphys([], 5)

@@ -15,7 +15,7 @@
 %   has the size of U. An empty U gives an empty result of the same size.
 %
 %   Errors: fewer than two inputs, a signal number that is empty or not a
-%   double, or values that are not a double array are refused before the
+%   double, or values that are not a full double array are refused before the
 %   library is called. Inputs after the second are ignored.
 %
 %   See also VORD_adumuv, VORD_aduphys, VORD_physadu, VORD_isigopen.
@@ -28,3 +28,4 @@
 %! assert(VORD_muvadu(0, 10.7), 2);
 %!error <needs a signal number and an array of values> VORD_muvadu(0)
 %!error <The values must be a double array.> VORD_muvadu(0, uint8(3))
+%!error <The values must not be sparse.> VORD_muvadu(0, sparse([1; 0; 2]))

@@ -14,7 +14,7 @@
 %   has the size of V. An empty V gives an empty result of the same size.
 %
 %   Errors: fewer than two inputs, a signal number that is empty or not a
-%   double, or values that are not a double array are refused before the
+%   double, or values that are not a full double array are refused before the
 %   library is called. Inputs after the second are ignored.
 %
 %   See also VORD_aduphys, VORD_adumuv, VORD_muvadu, VORD_isigopen.
@@ -28,3 +28,4 @@
 %! assert(size(VORD_physadu(0, [])), [0 0]);
 %!error <needs a signal number and an array of values> VORD_physadu()
 %!error <The values must be a double array.> VORD_physadu(0, single(1))
+%!error <The values must not be sparse.> VORD_physadu(0, sparse([1; 0; 2]))

@@ -101,6 +101,7 @@ std::vector<std::vector<Arr>> bad_inputs() {
     add(structs(1, 1, {"x"}));
     add(Arr(mxCreateDoubleMatrix(1, 1, mxCOMPLEX)));
     add(Arr(mxCreateSparse(2, 2, 1, mxREAL)));
+    add(num(0), Arr(mxCreateSparse(3, 1, 1, mxREAL)));
     add(num(nan));
     add(num(inf));
     add(num(-inf));
@@ -195,4 +196,19 @@ TEST_F(ModuleErrorPaths, GetvecWithoutColumnsGivesAnEmptyMatrix) {
     }
 }
 
+}  // namespace
+
+namespace {
+// Sparse arrays hold only their nonzeros: the amplitude converters refuse
+// them instead of reading past the stored values.
+TEST_F(ModuleErrorPaths, AmplitudeConvertersRefuseSparseValues) {
+    Arr rec = str("r");
+    ASSERT_FALSE(call("VORD_isigopen", {rec.get()}).raised);
+    for (const char *module : {"VORD_aduphys", "VORD_physadu", "VORD_adumuv", "VORD_muvadu"}) {
+        Arr signal = num(0), values(mxCreateSparse(3, 1, 1, mxREAL));
+        Result r = call(module, {signal.get(), values.get()});
+        EXPECT_TRUE(r.raised) << module;
+        EXPECT_EQ(r.message, "The values must not be sparse.") << module;
+    }
+}
 }  // namespace
