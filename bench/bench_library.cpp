@@ -14,6 +14,7 @@
 #include <wfdb/wfdb.h>
 #include <wfdb/ecgcodes.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,10 @@ const RecordShape kShapes[] = {
     {"b212s2h24", 212, 2, 86400}, {"b16s2h24", 16, 2, 86400},
 };
 const double kFreq = 360;
+// Record 100 of the shared test records (read when VORD_RECORDS is set).
+const RecordShape kRecord100 = {"100", 212, 2, 650000 / 360.0};
+const RecordShape *const kTableRows[] = {&kShapes[0], &kShapes[1], &kShapes[2], &kShapes[3],
+                                        &kShapes[4], &kShapes[5], &kRecord100};
 
 long frames_of(const RecordShape &r) { return static_cast<long>(r.seconds * kFreq); }
 
@@ -148,6 +153,8 @@ void BM_getframe(benchmark::State &state, const RecordShape *r) {
 // The floor: read the whole file into memory and decode it in a plain loop.
 void BM_plain_decode(benchmark::State &state, const RecordShape *r) {
     std::string path = g_dir + "/" + r->name + ".dat";
+    if (!exists(path) && std::getenv("VORD_RECORDS"))
+        path = std::string(std::getenv("VORD_RECORDS")) + "/" + r->name + ".dat";
     std::vector<unsigned char> bytes;
     std::vector<int> out(static_cast<size_t>(r->nsig) * 4096);
     double vectors = 0;
@@ -169,12 +176,22 @@ void BM_plain_decode(benchmark::State &state, const RecordShape *r) {
                 out[k] = (s0 << 20) >> 20;
                 out[k + 1] = (s1 << 20) >> 20;
                 k += 2;
-                if (k >= out.size()) { sum += out[0]; k = 0; }
+                if (k >= out.size()) {
+                    benchmark::DoNotOptimize(out.data());
+                    benchmark::ClobberMemory();
+                    sum += out[0];
+                    k = 0;
+                }
             }
         } else {
             for (size_t i = 0; i + 1 < got; i += 2) {
                 out[k++] = static_cast<short>(bytes[i] | (bytes[i + 1] << 8));
-                if (k >= out.size()) { sum += out[0]; k = 0; }
+                if (k >= out.size()) {
+                    benchmark::DoNotOptimize(out.data());
+                    benchmark::ClobberMemory();
+                    sum += out[0];
+                    k = 0;
+                }
             }
         }
         benchmark::DoNotOptimize(sum);
@@ -195,6 +212,25 @@ void BM_seek(benchmark::State &state, const RecordShape *r) {
         getvec(v.data());
     }
     benchmark::DoNotOptimize(v.data());
+}
+
+// What VORD_getvec(2, 3600, T) asks of the library: a seek, then a window of
+// 3600 vectors (10 s at 360 Hz); reported per vector.
+void BM_window(benchmark::State &state, const RecordShape *r) {
+    std::vector<WFDB_Sample> v(r->nsig);
+    wfdbquit();
+    open_or_die(state, r->name, r->nsig);
+    const long n = frames_of(*r), width = 3600;
+    long t = 0;
+    double vectors = 0;
+    for (auto _ : state) {
+        t = (t + 6000) % (n - width);
+        isigsettime(t);
+        for (long k = 0; k < width; ++k) getvec(v.data());
+        vectors += width;
+    }
+    benchmark::DoNotOptimize(v.data());
+    per_vector(state, vectors);
 }
 
 void BM_putvec(benchmark::State &state, int fmt, int nsig) {
@@ -268,32 +304,72 @@ void BM_putann(benchmark::State &state) {
         benchmark::Counter(count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Prints, after the usual table, the getvec cost beside the plain decode of
-// the same file.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Prints, after the usual table, the figures per vector side by side: getvec
+// and getframe beside the plain decode of the same file, the growth from 30
+// minutes to 24 hours, and the targets. With --benchmark_repetitions the
+// best repetition counts (the machine may be shared).
+class SummaryReporter : public benchmark::ConsoleReporter {
 public:
+    explicit SummaryReporter(OutputOptions options) : ConsoleReporter(options) {}
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            auto it = run.counters.find("s_per_vector");
-            if (it != run.counters.end()) ns_[run.benchmark_name()] = it->second.value * 1e9;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min") continue;
+            for (const char *c : {"s_per_vector", "s_per_annotation"}) {
+                auto it = run.counters.find(c);
+                if (it == run.counters.end()) continue;
+                double ns = it->second.value * 1e9;
+                double &best = ns_[run.run_name.str()];
+                if (best == 0 || ns < best) best = ns;
+            }
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-14s %16s %16s %16s %8s\n", "record", "getvec ns/vec", "getframe ns/vec",
-                    "plain ns/vec", "ratio");
-        for (const RecordShape &r : kShapes) {
-            std::string n = r.name;
-            double g = ns_["getvec/" + n], f = ns_["getframe/" + n], p = ns_["plain_decode/" + n];
+        std::printf("\n%-12s %14s %16s %13s %14s\n", "record", "getvec ns/vec", "getframe ns/vec",
+                    "plain ns/vec", "getvec/plain");
+        for (const RecordShape *r : kTableRows) {
+            std::string n = r->name;
+            double g = get("getvec/" + n), f = get("getframe/" + n), p = get("plain_decode/" + n);
             if (g > 0 && p > 0)
-                std::printf("%-14s %16.2f %16.2f %16.2f %8.2f\n", r.name, g, f, p, g / p);
+                std::printf("%-12s %14.2f %16.2f %13.2f %14.2f\n", r->name, g, f, p, g / p);
         }
+        std::printf("\ngrowth, 30 min -> 24 h (48 times the vectors): ns per vector\n");
+        for (const char *fmt : {"212", "16"}) {
+            std::string a = std::string("b") + fmt + "s2m30", b = std::string("b") + fmt + "s2h24";
+            for (const char *what : {"getvec/", "getframe/"}) {
+                double x = get(what + a), y = get(what + b);
+                if (x > 0 && y > 0)
+                    std::printf("  %-9s fmt %-3s %8.2f -> %8.2f  (whole read %.1f times longer)\n", what, fmt, x,
+                                y, 48 * y / x);
+            }
+        }
+        std::printf("\ntargets\n");
+        target("getvec, 2 signals, fmt 212", get("getvec/b212s2m30"), 9);
+        target("getvec, 2 signals, fmt 16", get("getvec/b16s2m30"), 6);
+        target("putvec, 2 signals, fmt 212", get("putvec/fmt212_2sig"), 12);
+        target("putvec, 2 signals, fmt 16", get("putvec/fmt16_2sig"), 12);
     }
 
 private:
+    double get(const std::string &name) {
+        auto it = ns_.find(name);
+        return it == ns_.end() ? 0 : it->second;
+    }
+    static void target(const char *what, double ns, double limit) {
+        if (ns <= 0) return;
+        std::printf("  %-28s %8.2f ns/vector  (target <= %g: %s)\n", what, ns, limit,
+                    ns <= limit ? "met" : "MISSED");
+    }
     std::map<std::string, double> ns_;
 };
+
+// The best of the repetitions, beside Google Benchmark's mean and median.
+double best_of(const std::vector<double> &v) {
+    double m = v.empty() ? 0 : v[0];
+    for (double x : v) m = std::min(m, x);
+    return m;
+}
 
 }  // namespace
 
@@ -317,24 +393,31 @@ int main(int argc, char **argv) {
     for (const RecordShape &r : kShapes) write_record(r);
     write_annotations("b212s2m30", 200000);
 
-    for (const RecordShape &r : kShapes) {
-        benchmark::RegisterBenchmark(("getvec/" + std::string(r.name)).c_str(), BM_getvec, &r)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("getframe/" + std::string(r.name)).c_str(), BM_getframe, &r)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("plain_decode/" + std::string(r.name)).c_str(), BM_plain_decode, &r)->Unit(benchmark::kMillisecond);
+    auto ms = [](benchmark::internal::Benchmark *b) {
+        b->Unit(benchmark::kMillisecond)->ComputeStatistics("min", best_of);
+    };
+    std::vector<const RecordShape *> reads;
+    for (const RecordShape &r : kShapes) reads.push_back(&r);
+    if (std::getenv("VORD_RECORDS")) reads.push_back(&kRecord100);
+    for (const RecordShape *r : reads) {
+        std::string n = r->name;
+        ms(benchmark::RegisterBenchmark(("getvec/" + n).c_str(), BM_getvec, r));
+        ms(benchmark::RegisterBenchmark(("getframe/" + n).c_str(), BM_getframe, r));
+        ms(benchmark::RegisterBenchmark(("plain_decode/" + n).c_str(), BM_plain_decode, r));
     }
-    benchmark::RegisterBenchmark("seek_and_read/b212s2m30", BM_seek, &kShapes[0]);
-    benchmark::RegisterBenchmark("putvec/fmt212_2sig", BM_putvec, 212, 2)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("putvec/fmt16_2sig", BM_putvec, 16, 2)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("getann/200000", BM_getann)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("putann/200000", BM_putann)->Unit(benchmark::kMillisecond);
-    if (std::getenv("VORD_RECORDS")) {
-        static const RecordShape rec100{"100", 212, 2, 650000 / kFreq};
-        benchmark::RegisterBenchmark("getvec/100", BM_getvec, &rec100)->Unit(benchmark::kMillisecond);
-    }
+    benchmark::RegisterBenchmark("seek_and_read/b212s2m30", BM_seek, &kShapes[0])
+        ->ComputeStatistics("min", best_of);
+    ms(benchmark::RegisterBenchmark("window_3600/b212s2m30", BM_window, &kShapes[0]));
+    ms(benchmark::RegisterBenchmark("putvec/fmt212_2sig", BM_putvec, 212, 2));
+    ms(benchmark::RegisterBenchmark("putvec/fmt16_2sig", BM_putvec, 16, 2));
+    ms(benchmark::RegisterBenchmark("putvec/fmt212_12sig", BM_putvec, 212, 12));
+    ms(benchmark::RegisterBenchmark("getann/200000", BM_getann));
+    ms(benchmark::RegisterBenchmark("putann/200000", BM_putann));
 
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
-    RatioReporter reporter;
+    SummaryReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                   : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

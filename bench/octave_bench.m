@@ -1,40 +1,73 @@
-% octave_bench: times the module calls users make, on records made by the
-% library benchmark (bench_library writes them into RECORDS_DIR first).
+% octave_bench: times the module calls users make, on the records that the
+% library benchmark generates (bench_library writes them into RECORDS_DIR).
 %
-%   octave-cli --no-history --norc --eval "addpath(MEXDIR); cd(RECORDS_DIR); octave_bench"
+%   octave-cli --no-history --norc --eval "addpath(MEXDIR); addpath(BENCHDIR); cd(RECORDS_DIR); octave_bench"
 %
-% Prints one table row per call: best of several runs, in ms.
+% BENCHDIR holds this script and bench_struct_floor (built beside the modules
+% in an Octave build: build/bench). Record 100 is read too when VORD_RECORDS
+% names the folder of the shared test records. Prints one row per call: the
+% best of several runs, the elements it handles and the cost per element,
+% then the growth from 30 minutes to 24 hours.
 function octave_bench()
   setenv('WFDB', ['. ' getenv('VORD_RECORDS')]);
-  rows = {};
-  rows(end+1, :) = {'getvec(2), 30 min fmt 212 (648000 vectors)', time_best(@() read_all('b212s2m30', 2), 5)};
-  rows(end+1, :) = {'getvec(2), 30 min fmt 16', time_best(@() read_all('b16s2m30', 2), 5)};
-  rows(end+1, :) = {'getvec(12), 30 min fmt 212', time_best(@() read_all('b212s12m30', 12), 3)};
-  rows(end+1, :) = {'getvec(2), 24 h fmt 212 (31104000 vectors)', time_best(@() read_all('b212s2h24', 2), 2)};
-  rows(end+1, :) = {'getvec(2, 3600, t) windows x 100', time_best(@() windows('b212s2m30'), 3)};
-  rows(end+1, :) = {'putvec of 650000x2, fmt 16', time_best(@() write_matrix(), 3)};
-  rows(end+1, :) = {'getann of 200000 annotations', time_best(@() read_annotations(), 3)};
+  t = {};
+  t(end+1, :) = row('getvec(2), 30 min fmt 212', @() read_all('b212s2m30', 2), 648000, 7, 12);
+  t(end+1, :) = row('getvec(2), 30 min fmt 16', @() read_all('b16s2m30', 2), 648000, 7, 12);
   if exist(fullfile(getenv('VORD_RECORDS'), '100.hea'), 'file')
-    rows(end+1, :) = {'getvec(2), record 100 (650000 vectors)', time_best(@() read_all('100', 2), 5)};
+    t(end+1, :) = row('getvec(2), record 100', @() read_all('100', 2), 650000, 7, 12);
   end
-  printf('%-48s %10s\n', 'call', 'best ms');
-  for i = 1:rows(rows)
-    printf('%-48s %10.1f\n', rows{i, 1}, rows{i, 2});
+  t(end+1, :) = row('getvec(12), 30 min fmt 212', @() read_all('b212s12m30', 12), 648000, 3, NaN);
+  t(end+1, :) = row('getvec(2), 24 h fmt 212', @() read_all('b212s2h24', 2), 31104000, 2, NaN);
+  t(end+1, :) = row('getvec(2), 24 h fmt 16', @() read_all('b16s2h24', 2), 31104000, 2, NaN);
+  t(end+1, :) = row('getvec(2, 3600, t): 100 windows', @() windows('b212s2m30'), 360000, 5, NaN);
+  t(end+1, :) = row('putvec of 650000x2, fmt 16', @() write_matrix(16), 650000, 5, NaN);
+  t(end+1, :) = row('putvec of 650000x2, fmt 212', @() write_matrix(212), 650000, 5, NaN);
+  t(end+1, :) = row('getann of 200000 annotations', @() read_annotations(), 200000, 3, NaN);
+  if exist('bench_struct_floor', 'file') == 3
+    t(end+1, :) = row('floor: build the same 200000 structs', @() bench_struct_floor(200000), 200000, 3, NaN);
+  end
+
+  printf('%-40s %10s %12s %10s %10s\n', 'call', 'best ms', 'elements', 'ns/elem', 'target ms');
+  for i = 1:size(t, 1)
+    target = '';
+    if ~isnan(t{i, 4})
+      target = sprintf('%g %s', t{i, 4}, ifelse(t{i, 2} <= t{i, 4}, 'met', 'MISSED'));
+    end
+    printf('%-40s %10.1f %12d %10.2f %10s\n', t{i, 1}, t{i, 2}, t{i, 3}, t{i, 2} * 1e6 / t{i, 3}, target);
+  end
+
+  printf('\nlinear growth, 30 min -> 24 h (48 times the vectors):\n');
+  for fmt = {'212', '16'}
+    a = find(strcmp(t(:, 1), ['getvec(2), 30 min fmt ' fmt{1}]));
+    b = find(strcmp(t(:, 1), ['getvec(2), 24 h fmt ' fmt{1}]));
+    printf('  fmt %-4s %8.1f ms -> %8.1f ms: %5.1f times the time, %.2f -> %.2f ns/vector\n', fmt{1}, ...
+           t{a, 2}, t{b, 2}, t{b, 2} / t{a, 2}, t{a, 2} * 1e6 / t{a, 3}, t{b, 2} * 1e6 / t{b, 3});
+  end
+  a = find(strcmp(t(:, 1), 'getann of 200000 annotations'));
+  b = find(strcmp(t(:, 1), 'floor: build the same 200000 structs'));
+  if ~isempty(b)
+    printf('\ngetann / struct-building floor: %.2f\n', t{a, 2} / t{b, 2});
   end
 end
 
-function ms = time_best(f, n)
+function r = row(label, f, elements, runs, target)
+  f();  % warm: modules loaded, file in the page cache
   ms = inf;
-  for k = 1:n
+  for k = 1:runs
     t0 = tic; f(); ms = min(ms, toc(t0) * 1000);
   end
+  r = {label, ms, elements, target};
+end
+
+function s = ifelse(c, a, b)
+  if c, s = a; else, s = b; end
 end
 
 function read_all(record, nsig)
   VORD_wfdbquit();
   VORD_isigopen(record);
   X = VORD_getvec(nsig);
-  assert(rows(X) > 0);
+  assert(size(X, 1) > 0);
 end
 
 function windows(record)
@@ -43,17 +76,18 @@ function windows(record)
   for k = 0:99
     X = VORD_getvec(2, 3600, k * 6000);
   end
+  assert(size(X) == [3600 2]);
 end
 
-function write_matrix()
+function write_matrix(fmt)
   persistent X
   if isempty(X)
     X = round(1000 * sin((1:650000)' / 50) * [1 0.5]);
   end
   VORD_wfdbquit();
   S = struct('fname', 'bwo.dat', 'desc', {'a'; 'b'}, 'units', 'mV', 'gain', 200, ...
-             'initval', 0, 'group', 0, 'fmt', 16, 'spf', 1, 'bsize', 0, 'adcres', 12, ...
-             'adczero', 0, 'baseline', 0);
+             'initval', 0, 'group', 0, 'fmt', fmt, 'spf', 1, 'bsize', 0, 'adcres', 12, ...
+             'adczero', 0, 'baseline', 0, 'nsamp', 0, 'cksum', 0);
   VORD_setsampfreq(360);
   VORD_osigfopen(S);
   VORD_putvec(X);
@@ -62,7 +96,7 @@ end
 
 function read_annotations()
   VORD_wfdbquit();
-  VORD_annopen('b212s2m30', struct('name', 'bnc', 'stat', 0));
+  VORD_annopen('b212s2m30', struct('name', 'bnc', 'stat', 'WFDB_READ'));
   A = VORD_getann(0);
   assert(numel(A) == 200000);
 end

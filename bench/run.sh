@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
 # Runs the benchmarks by hand: the library benchmark, then the Octave timings
 # and the memory probe over the records it generated.
-#   bash bench/run.sh [records-folder]
+#   bash bench/run.sh [records-folder] [google-benchmark flags]
+# Each figure is the best of 5 repetitions (set BENCH_FLAGS to change that).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 records=${1:-/tmp/vord-bench-records}
+shift || true
 mkdir -p "$records"
+records=$(cd "$records" && pwd)
 if [ -d ../shared/records ]; then export VORD_RECORDS=$(cd ../shared/records && pwd); fi
+flags=${BENCH_FLAGS:---benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_min_time=0.3}
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DVORD_BUILD_TESTS=OFF >/dev/null
 cmake --build build/bench -j"$(nproc)" --target bench_library
-build/bench/bin/bench_library --records="$records"
+# shellcheck disable=SC2086
+build/bench/bin/bench_library --records="$records" $flags "$@"
 if command -v octave-cli >/dev/null; then
   cmake -S . -B build/octave-bench -DCMAKE_BUILD_TYPE=Release -DVORD_BUILD_TESTS=OFF -DVORD_MEX_HOST=octave >/dev/null
   cmake --build build/octave-bench -j"$(nproc)"
   mex=$(pwd)/build/octave-bench/mex
+  floor=$(pwd)/build/octave-bench/bench
   bench=$(pwd)/bench
-  (cd "$records" && octave-cli --no-history --norc --eval "addpath('$mex'); addpath('$bench'); octave_bench")
-  (cd "$records" && octave-cli --no-history --norc --eval "addpath('$mex'); addpath('$bench'); memory_probe('b212s2m30', 2)")
+  echo
+  (cd "$records" && timeout 1800 octave-cli --no-history --norc \
+     --eval "addpath('$mex'); addpath('$floor'); addpath('$bench'); octave_bench")
+  echo
+  # Each probe in a fresh Octave, so that earlier calls leave no peak behind.
+  for probe in "b212s2m30 2" "b16s2m30 2" "b212s2h24 2"; do
+    set -- $probe
+    (cd "$records" && timeout 600 octave-cli --no-history --norc \
+       --eval "addpath('$mex'); addpath('$bench'); memory_probe('$1', $2)")
+  done
 fi
