@@ -170,6 +170,29 @@ inline mxArray *make_matrix(std::size_t rows, std::size_t cols) {
     return mxCreateDoubleMatrix(rows, cols, mxREAL);
 }
 
+// A rows-by-cols double matrix that the caller fills in full. Octave copies a
+// matrix made with mxCreateDoubleMatrix into an array of its own when the call
+// returns, so a whole-record read would need twice the matrix at its peak; a
+// matrix made by Octave's own zeros already is such an array and goes back as
+// it is. Small matrices, and other hosts, take the plain way.
+inline mxArray *make_filled_matrix(std::size_t rows, std::size_t cols) {
+#if defined(octave_mex_h)
+    if (rows * cols >= (std::size_t{1} << 16)) {
+        mxArray *in[3] = {mxCreateString("zeros"), mxCreateDoubleScalar(static_cast<double>(rows)),
+                          mxCreateDoubleScalar(static_cast<double>(cols))};
+        mxArray *out = nullptr;
+        // builtin: a user's own zeros on the path is not called.
+        int rc = mexCallMATLAB(1, &out, 3, in, "builtin");
+        for (mxArray *a : in) mxDestroyArray(a);
+        if (rc == 0 && out && mxIsDouble(out) && !mxIsComplex(out) && !mxIsSparse(out) &&
+            mxGetM(out) == rows && mxGetN(out) == cols && mxGetPr(out))
+            return out;
+        if (out) mxDestroyArray(out);
+    }
+#endif
+    return make_matrix(rows, cols);
+}
+
 inline mxArray *make_cell_column(std::size_t n) { return mxCreateCellMatrix(n, 1); }
 
 // A struct column of n elements with the fields in the given order; the
