@@ -26,8 +26,14 @@ struct Instance {
     ConversionState conversions;
 };
 
-// The process-wide instance, created on first use.
-Instance &instance();
+// The process-wide instance, created on first use. Inline: every entry point
+// starts here, and getvec's per-vector path cannot afford a call for it.
+// Never destroyed: exit handlers that flush output files run after static
+// destructors could otherwise have torn the state down.
+inline Instance &instance() {
+    static Instance *const the_instance = new Instance();
+    return *the_instance;
+}
 
 // Runs the body of a C entry point so that no C++ exception ever crosses the
 // C boundary: an exception becomes a library message and the failure value.
