@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "edf.hpp"
 #include "files.hpp"
 #include "instance.hpp"
 #include "path.hpp"
@@ -381,25 +382,34 @@ bool read_whole_input(const std::string &type, const std::string &record, std::s
 }
 
 int read_header(const std::string &record, HeaderInfo &out, unsigned flags) {
-    std::unique_ptr<InputFile> f = open_input("hea", record);
-    if (!f) {
-        report("init: can't open header for record %s\n", record.c_str());
-        return -1;
-    }
-    std::string text;
-    char buffer[65536];
-    const size_t limit = 64u << 20;  // no real header comes near this
-    while (text.size() < limit) {
-        size_t n = f->read(buffer, sizeof buffer);
-        if (n == 0) break;
-        text.append(buffer, n);
-    }
-    NameCheck check = (record == "-" || is_url(f->name())) ? NameCheck::None : NameCheck::Local;
-    int rc = parse_header(text, record, check, out);
-    out.file_name = f->name();
-    if (rc < 0) {
-        // The record line's parameters are applied before a later line fails.
-        if (!out.has_freq && !out.has_nsamp) return rc;
+    int rc;
+    const bool edf = is_edf_name(record);
+    if (edf) {
+        std::string base_time;
+        rc = read_edf_header(record, out, base_time);
+        if (rc < 0) return rc;
+        out.base_time = base_time;
+    } else {
+        std::unique_ptr<InputFile> f = open_input("hea", record);
+        if (!f) {
+            report("init: can't open header for record %s\n", record.c_str());
+            return -1;
+        }
+        std::string text;
+        char buffer[65536];
+        const size_t limit = 64u << 20;  // no real header comes near this
+        while (text.size() < limit) {
+            size_t n = f->read(buffer, sizeof buffer);
+            if (n == 0) break;
+            text.append(buffer, n);
+        }
+        NameCheck check = (record == "-" || is_url(f->name())) ? NameCheck::None : NameCheck::Local;
+        rc = parse_header(text, record, check, out);
+        out.file_name = f->name();
+        if (rc < 0) {
+            // The record line's parameters are applied before a later line fails.
+            if (!out.has_freq && !out.has_nsamp) return rc;
+        }
     }
     if (rc == 0 && (flags & kHeaderInSegment) && out.nseg > 0) {
         report("init: record %s cannot be nested in another multi-segment record\n",
@@ -407,6 +417,8 @@ int read_header(const std::string &record, HeaderInfo &out, unsigned flags) {
         return -2;
     }
     if (flags & kHeaderNoParameters) return rc;
+    // EDF files are read in high resolution.
+    if (edf) instance().record.gv_mode |= WFDB_HIGHRES;
 
     RecordState &r = instance().record;
     if (out.has_freq) {

@@ -431,6 +431,63 @@ TEST_F(Input, AbsurdLengthsAndTimesStayBounded) {
     EXPECT_EQ(column(1, 1, 0), (std::vector<int>{2}));
 }
 
+// An EDF file named as the record: two signals (spf 2 and 1), three data
+// records of 0.5 s, built field by field from the EDF layout.
+TEST_F(Input, EdfFileAsRecord) {
+    auto pad = [](std::string v, size_t w) { v.resize(w, ' '); return v; };
+    std::string h = pad("0", 8) + pad("patient", 80) + pad("recording", 80) + "25.12.20" + "10.20.30" +
+                    pad("768", 8) + pad("", 44) + pad("3", 8) + pad("0.5", 8) + pad("2", 4);
+    h += pad("EEG Fpz", 16) + pad("Resp", 16);
+    h += pad("", 80) + pad("", 80);
+    h += pad("uV", 8) + pad("", 8);
+    h += pad("-100", 8) + pad("0", 8);
+    h += pad("100", 8) + pad("10", 8);
+    h += pad("-32768", 8) + pad("0", 8);
+    h += pad("32767", 8) + pad("1000", 8);
+    h += pad("", 80) + pad("", 80);
+    h += pad("2", 8) + pad("1", 8);
+    h += pad("", 32) + pad("", 32);
+    ASSERT_EQ(h.size(), 768u);
+    std::vector<int> data = {1, 2, 500, 3, 4, 600, 5, 6, 700};
+    for (int v : data) {
+        h += static_cast<char>(v & 0xff);
+        h += static_cast<char>((v >> 8) & 0xff);
+    }
+    write("f.edf", h);
+    ASSERT_EQ(open("f.edf"), 2);
+    EXPECT_STREQ(si_[0].fname, "f.edf");
+    EXPECT_EQ(si_[0].fmt, 16);
+    EXPECT_EQ(si_[0].spf, 2);
+    EXPECT_STREQ(si_[0].desc, "EEG Fpz");
+    EXPECT_STREQ(si_[0].units, "uV");
+    EXPECT_DOUBLE_EQ(si_[0].gain, 65535.0 / 200);
+    EXPECT_EQ(si_[0].baseline, -1);
+    EXPECT_EQ(si_[0].adczero, 0);
+    EXPECT_EQ(si_[0].adcres, 16);
+    EXPECT_EQ(si_[1].units, nullptr);
+    EXPECT_DOUBLE_EQ(si_[1].gain, 100);
+    EXPECT_EQ(si_[1].adczero, 500);
+    EXPECT_EQ(si_[1].initval, 500);
+    EXPECT_EQ(si_[1].adcres, 10);
+    EXPECT_EQ(wfdbgetstart(0), 768);
+    EXPECT_NE(getgvmode() & WFDB_HIGHRES, 0);  // EDF is read in high resolution
+    EXPECT_DOUBLE_EQ(sampfreq(nullptr), 4);
+    EXPECT_EQ(instance().record.base_time_ms, (10 * 3600 + 20 * 60 + 30) * 1000L);
+    auto rows = read(7, 2);
+    std::vector<std::vector<int>> expected = {{1, 500}, {2, 500}, {3, 600}, {4, 600}, {5, 700}, {6, 700}};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(rows[i], expected[i]) << i;
+    std::vector<int> st;
+    ASSERT_EQ(isigsettime(0), 0);
+    read(7, 2, &st);
+    EXPECT_EQ(st.back(), -1);
+
+    write("x.txt", std::string(300, 'x'));
+    EXPECT_EQ(open("x.txt"), -2);
+    EXPECT_EQ(message(), "init: 'x.txt' is not EDF or EDF+\n");
+    EXPECT_EQ(open("y.edf"), -1);
+    EXPECT_EQ(message(), "init: can't open y.edf\n");
+}
+
 // The resampling examples: a ramp 0, 10, 20, ... at 100 Hz.
 TEST_F(Input, ResamplingFollowsTheLibrary) {
     std::vector<int> ramp;
