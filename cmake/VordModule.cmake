@@ -21,6 +21,24 @@ else()
 endif()
 target_include_directories(vord_mex_api INTERFACE ${PROJECT_SOURCE_DIR}/frame)
 
+# The WFDB library the modules link: ours, or one installed on the system
+# (-DVORD_INSTALLED_WFDB=ON, looked for under WFDB_ROOT and the usual places).
+# The modules use only the library's public C interface.
+option(VORD_INSTALLED_WFDB "Link the modules against an installed WFDB library instead of ours" OFF)
+if(VORD_INSTALLED_WFDB)
+  find_path(WFDB_INSTALLED_INCLUDE_DIR wfdb/wfdb.h HINTS ${WFDB_ROOT}/include REQUIRED NO_CMAKE_PATH)
+  find_library(WFDB_INSTALLED_LIBRARY wfdb HINTS ${WFDB_ROOT}/lib REQUIRED NO_CMAKE_PATH)
+  get_filename_component(WFDB_INSTALLED_LIBRARY_DIR ${WFDB_INSTALLED_LIBRARY} DIRECTORY)
+  add_library(vord_wfdb INTERFACE)
+  target_include_directories(vord_wfdb INTERFACE ${WFDB_INSTALLED_INCLUDE_DIR})
+  target_link_libraries(vord_wfdb INTERFACE ${WFDB_INSTALLED_LIBRARY})
+  set(VORD_MODULE_RPATH ${WFDB_INSTALLED_LIBRARY_DIR})
+  message(STATUS "Modules link the installed WFDB library ${WFDB_INSTALLED_LIBRARY}")
+else()
+  add_library(vord_wfdb ALIAS wfdb)
+  set(VORD_MODULE_RPATH "\$ORIGIN/../lib")
+endif()
+
 set(VORD_ALL_MODULES "" CACHE INTERNAL "")
 
 function(vord_add_module name)
@@ -29,15 +47,15 @@ function(vord_add_module name)
     return()
   endif()
   add_library(${name} MODULE ${name}.cpp)
-  target_link_libraries(${name} PRIVATE wfdb vord_mex_api)
+  target_link_libraries(${name} PRIVATE vord_wfdb vord_mex_api)
   target_link_options(${name} PRIVATE
     "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/mexfunction.map")
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     SUFFIX "${VORD_MEX_SUFFIX}"
     LIBRARY_OUTPUT_DIRECTORY ${VORD_MEX_OUTPUT_DIRECTORY}
-    BUILD_RPATH "\$ORIGIN/../lib"
-    INSTALL_RPATH "\$ORIGIN/../lib")
+    BUILD_RPATH "${VORD_MODULE_RPATH}"
+    INSTALL_RPATH "${VORD_MODULE_RPATH}")
   # The help text (and Octave tests) of a module sit beside its MEX file.
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.m)
     configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${name}.m ${VORD_MEX_OUTPUT_DIRECTORY}/${name}.m COPYONLY)

@@ -12,7 +12,7 @@ function(vord_add_matlab_module name)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.m)
     set(help DOCUMENTATION ${CMAKE_CURRENT_SOURCE_DIR}/${name}.m)   # copied beside the module
   endif()
-  matlab_add_mex(NAME ${name} MODULE R2017b SRC ${name}.cpp LINK_TO wfdb ${help})
+  matlab_add_mex(NAME ${name} MODULE R2017b SRC ${name}.cpp LINK_TO vord_wfdb ${help})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/frame)
   target_compile_definitions(${name} PRIVATE MX_COMPAT_32)
   set_target_properties(${name} PROPERTIES
