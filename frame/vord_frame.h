@@ -46,9 +46,11 @@ template <class... Args>
 // ---- sizes ----
 
 // rows * columns as an unsigned 32-bit product (the count every walk over an
-// input is compared against).
+// input is compared against). Taken from the element count, the same product
+// modulo 2^32: Octave 7's mxGetN on an input allocates a dimension list that
+// it never frees, a leak on every call.
 inline uint32_t element_count(const mxArray *a) {
-    return static_cast<uint32_t>(mxGetM(a)) * static_cast<uint32_t>(mxGetN(a));
+    return static_cast<uint32_t>(mxGetNumberOfElements(a));
 }
 
 // ---- truncating conversions ----
