@@ -1,3 +1,7 @@
 #include "instance.hpp"
 
-// instance() is defined inline in instance.hpp.
+namespace wfdb {
+
+Instance *make_instance() { return new Instance(); }
+
+}  // namespace wfdb

@@ -30,8 +30,9 @@ struct Instance {
 // starts here, and getvec's per-vector path cannot afford a call for it.
 // Never destroyed: exit handlers that flush output files run after static
 // destructors could otherwise have torn the state down.
+Instance *make_instance();  // out of line, so that instance() stays small
 inline Instance &instance() {
-    static Instance *const the_instance = new Instance();
+    static Instance *const the_instance = make_instance();
     return *the_instance;
 }
 

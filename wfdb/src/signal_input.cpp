@@ -524,7 +524,8 @@ WFDB_API int getvec(WFDB_Sample *vector) {
     const int32_t *p = s.win_cur;
     const int n = s.frame_size;
     if (p < s.win_end && n <= 8) {
-        for (int i = 0; i < n; ++i) vector[i] = p[i];
+        if (n == 2) std::memcpy(vector, p, 2 * sizeof(int32_t));  // the common two-signal record
+        else for (int i = 0; i < n; ++i) vector[i] = p[i];
         s.win_cur = p + n;
         ++s.in_time;
         return s.win_status;
