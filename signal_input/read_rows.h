@@ -47,9 +47,11 @@ inline unsigned values_per_read(bool frames) {
 
 // Refuses a matrix of rows x cols doubles that no host could make, before
 // anything is allocated.
+// Also a COUNT that would take billions of reads for a matrix without
+// columns.
 inline void check_matrix_size(unsigned rows, unsigned cols) {
     const unsigned long long limit = 1ull << 31;  // elements
-    if (cols != 0 && static_cast<unsigned long long>(rows) * cols >= limit)
+    if (rows >= limit || static_cast<unsigned long long>(rows) * cols >= limit)
         vord::raise("COUNT is too large: the matrix cannot be made.");
     if (cols >= limit) vord::raise("The first argument is too large: the matrix cannot be made.");
 }
@@ -79,7 +81,9 @@ inline void read_rows(mxArray *plhs[], int nrhs, const mxArray *prhs[], const ch
     // that width.
     unsigned room = values_per_read(frames);
     if (room < width) room = width;
-    WFDB_Sample *buffer = static_cast<WFDB_Sample *>(mxMalloc((room ? room : 1) * sizeof(WFDB_Sample)));
+    // Zeroed: a read with status 0 leaves a row of zeros (or of the previous
+    // read), never uninitialised memory.
+    WFDB_Sample *buffer = static_cast<WFDB_Sample *>(mxCalloc(room ? room : 1, sizeof(WFDB_Sample)));
 
     if (nrhs == 1) {
         isigsettime(0);

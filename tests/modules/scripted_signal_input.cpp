@@ -223,8 +223,10 @@ TEST_F(SignalInput, BufferHoldsAWholeReadWhateverTheWidth) {
 }
 
 TEST_F(SignalInput, CountsTooLargeForAMatrixAreRefusedFirst) {
-    Arr n = num(2), minus = num(-1), huge = num(3e9), width = num(4e9), one = num(1);
+    Arr n = num(2), minus = num(-1), huge = num(3e9), width = num(4e9), one = num(1), zero = num(0);
     for (const char *module : {"VORD_getvec", "VORD_getframe"}) {
+        // No columns, but billions of reads.
+        EXPECT_EQ(call(module, {zero.get(), huge.get()}).message, "COUNT is too large: the matrix cannot be made.");
         EXPECT_EQ(call(module, {n.get(), minus.get()}).message, "COUNT is too large: the matrix cannot be made.");
         EXPECT_EQ(call(module, {n.get(), huge.get()}).message, "COUNT is too large: the matrix cannot be made.");
         EXPECT_EQ(call(module, {width.get(), one.get()}).message, "COUNT is too large: the matrix cannot be made.");
