@@ -65,7 +65,15 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     if (status != -1) vord::raise_unknown(status, "Unknown error");
     iannsettime(rewind_time);
     if (nrhs == 2 && static_cast<double>(count) > limit) count = vord::trunc_uint(limit);
-    plhs[0] = vord::make_struct_column(count, annotation_fields, 6);
+    // Whole columns, made into the struct at the end (much faster in Octave
+    // than element by element); an aux entry stays unset ('') when the
+    // annotation has no text.
+    vord::FieldColumn columns[6];
+    for (int f = 0; f < 6; ++f)
+        columns[f] = {annotation_fields[f], f < 5 ? vord::make_matrix(count, 1) : vord::make_cell_column(count), f == 5};
+    double *time = mxGetPr(columns[0].values), *anntyp = mxGetPr(columns[1].values),
+           *subtyp = mxGetPr(columns[2].values), *chan = mxGetPr(columns[3].values),
+           *num = mxGetPr(columns[4].values);
     // The rewind goes to the first annotation at the rewind time, which can
     // come before the first one read here: others at that time, or the time-0
     // notes of a definitions table that the library hides only when it opens
@@ -78,11 +86,12 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         // stale values.
         if (i > 0) status = getann(an, &annot);
         if (status != 0) vord::raise("Failure: the annotations changed while they were read");
-        mxSetField(plhs[0], i, "time", vord::make_scalar(static_cast<double>(annot.time)));
-        mxSetField(plhs[0], i, "anntyp", vord::make_scalar(byte_value(annot.anntyp)));
-        mxSetField(plhs[0], i, "subtyp", vord::make_scalar(byte_value(annot.subtyp)));
-        mxSetField(plhs[0], i, "chan", vord::make_scalar(byte_value(static_cast<char>(annot.chan))));
-        mxSetField(plhs[0], i, "num", vord::make_scalar(byte_value(annot.num)));
-        mxSetField(plhs[0], i, "aux", aux_string(annot.aux));
+        time[i] = static_cast<double>(annot.time);
+        anntyp[i] = byte_value(annot.anntyp);
+        subtyp[i] = byte_value(annot.subtyp);
+        chan[i] = byte_value(static_cast<char>(annot.chan));
+        num[i] = byte_value(annot.num);
+        if (annot.aux) mxSetCell(columns[5].values, i, aux_string(annot.aux));
     }
+    plhs[0] = vord::struct_from_columns(count, columns, 6);
 }

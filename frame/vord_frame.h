@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace vord {
 
@@ -203,6 +204,104 @@ inline mxArray *make_struct_column(std::size_t n, const char *const *fields, int
     const char **names = static_cast<const char **>(mxCalloc(static_cast<std::size_t>(nfields), sizeof(char *)));
     for (int f = 0; f < nfields; ++f) names[f] = fields[f];
     return mxCreateStructMatrix(n, 1, nfields, names);
+}
+
+// One field of a struct column given whole (see struct_from_columns): a
+// numeric field as an n-by-1 double matrix, a text field as an n-by-1 cell in
+// which an unset entry stands for ''.
+struct FieldColumn {
+    const char *name;
+    mxArray *values;
+    bool text;
+};
+
+#if defined(octave_mex_h)
+// Octave's builtin `function` of the arguments (which it takes over); a user's
+// function of the same name on the path is not called.
+inline mxArray *call_builtin(const char *function, std::initializer_list<mxArray *> args) {
+    mxArray *in[16];
+    int n = 0;
+    in[n++] = mxCreateString(function);
+    for (mxArray *a : args) in[n++] = a;
+    mxArray *out = nullptr;
+    int rc = mexCallMATLAB(1, &out, n, in, "builtin");
+    for (int i = 0; i < n; ++i) mxDestroyArray(in[i]);
+    if (rc != 0 || !out) raise("The host could not build the result.");
+    return out;
+}
+#endif
+
+// An n-by-1 struct column from whole field columns, which it takes over. Octave
+// turns every field of every element of a struct made element by element into
+// a value of its own when the call returns (about 6 us per element of six
+// fields: 1.3 s for 200000); given whole columns, its own num2cell and struct
+// build the same struct more than ten times faster. Other hosts: element by
+// element.
+inline mxArray *struct_from_columns(std::size_t n, FieldColumn *columns, int ncolumns) {
+#if defined(octave_mex_h)
+    if (ncolumns <= 7) {
+        mxArray *args[14];
+        for (int f = 0; f < ncolumns; ++f) {
+            mxArray *v = columns[f].values;
+            args[2 * f] = mxCreateString(columns[f].name);
+            if (!columns[f].text) {
+                args[2 * f + 1] = call_builtin("num2cell", {v});
+                continue;
+            }
+            // '' everywhere, then the entries that are set.
+            mxArray *texts = call_builtin("cellstr", {call_builtin("char", {mxCreateDoubleMatrix(n, 0, mxREAL)})});
+            std::size_t m = 0;
+            for (std::size_t i = 0; i < n; ++i) m += mxGetCell(v, i) != nullptr;
+            if (m > 0) {
+                mxArray *at = mxCreateDoubleMatrix(m, 1, mxREAL);
+                mxArray *set = mxCreateCellMatrix(m, 1);
+                double *index = mxGetPr(at);
+                for (std::size_t i = 0, k = 0; i < n; ++i) {
+                    const mxArray *e = mxGetCell(v, i);
+                    if (!e) continue;
+                    index[k] = static_cast<double>(i + 1);
+                    mxSetCell(set, k++, mxDuplicateArray(e));
+                }
+                const char *subs_fields[2] = {"type", "subs"};
+                mxArray *subs = mxCreateStructMatrix(1, 1, 2, subs_fields);
+                mxArray *where = mxCreateCellMatrix(1, 1);
+                mxSetCell(where, 0, at);
+                mxSetFieldByNumber(subs, 0, 0, mxCreateString("()"));
+                mxSetFieldByNumber(subs, 0, 1, where);
+                texts = call_builtin("subsasgn", {texts, subs, set});
+            }
+            mxDestroyArray(v);
+            args[2 * f + 1] = texts;
+        }
+        mxArray *in[15];
+        in[0] = mxCreateString("struct");
+        for (int i = 0; i < 2 * ncolumns; ++i) in[i + 1] = args[i];
+        mxArray *out = nullptr;
+        int rc = mexCallMATLAB(1, &out, 2 * ncolumns + 1, in, "builtin");
+        for (int i = 0; i <= 2 * ncolumns; ++i) mxDestroyArray(in[i]);
+        if (rc != 0 || !out) raise("The host could not build the result.");
+        return out;
+    }
+#endif
+    const char *names[64];
+    if (ncolumns > 64) raise("Too many fields.");
+    for (int f = 0; f < ncolumns; ++f) names[f] = columns[f].name;
+    mxArray *s = make_struct_column(n, names, ncolumns);
+    for (int f = 0; f < ncolumns; ++f) {
+        mxArray *v = columns[f].values;
+        for (std::size_t i = 0; i < n; ++i) {
+            mxArray *e;
+            if (columns[f].text) {
+                const mxArray *t = mxGetCell(v, i);
+                e = t ? mxDuplicateArray(t) : make_string("");
+            } else {
+                e = make_scalar(mxGetPr(v)[i]);
+            }
+            mxSetFieldByNumber(s, i, f, e);
+        }
+        mxDestroyArray(v);
+    }
+    return s;
 }
 
 // Scalar-or-column output: one string for a one-element input, else a cell
