@@ -198,6 +198,12 @@ mxArray *value(Bytes &b, int depth) {
     }
 }
 
+// A number as the modules take a count: its low 32 bits, 0 when out of range.
+double as_uint32(double v) {
+    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) return 0;
+    return static_cast<double>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(v))));
+}
+
 // Deep equality of two arrays: class, shape and every byte of their contents.
 bool same(const mxArray *a, const mxArray *b) {
     if (!a || !b) return a == b;
@@ -270,14 +276,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         int nrhs = (shape >> 2) % 6;
         std::vector<mxArray *> owned;
         for (int i = 0; i < nrhs; ++i) owned.push_back(value(b, 0));
-        // The row count of the sample readers sizes their result matrix, up
-        // to 2^31 elements: beyond what this process may hold the host would
-        // raise its out-of-memory error, so such counts are cut here.
+        // The row count and width of the sample readers size their result
+        // matrix, up to 2^31 elements: beyond what this process may hold the
+        // host would raise its out-of-memory error, so such counts are cut
+        // here to 100000 elements (or reads).
         if (nrhs >= 2 && (std::strcmp(kModules[m], "VORD_getvec") == 0 ||
                           std::strcmp(kModules[m], "VORD_getframe") == 0) &&
             mxIsDouble(owned[1]) && mxGetNumberOfElements(owned[1]) >= 1 && !mxIsSparse(owned[1])) {
             double &count = mxGetPr(owned[1])[0];
-            if (count > 1e6 && count < 4294967296.0) count = 1e6;
+            double width = 1;
+            if (mxIsDouble(owned[0]) && !mxIsSparse(owned[0]) && mxGetNumberOfElements(owned[0]) >= 1)
+                width = as_uint32(mxGetPr(owned[0])[0]);
+            if (width < 1) width = 1;  // no columns: still one read per row
+            if (as_uint32(count) * width > 1e5) count = std::floor(1e5 / width);
         }
         std::vector<const mxArray *> inputs(owned.begin(), owned.end());
         std::vector<mxArray *> copies;  // to see that no input is changed

@@ -9,10 +9,13 @@ build=${VORD_ASAN_BUILD:-build/asan}
 jobs=$(nproc)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORD_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$jobs"
-# Modules are dlopen'ed and unloaded by the harness; fast_unwind_on_malloc=0
-# keeps leak stacks readable after an unload. The library itself stays loaded
-# (NODELETE), so whatever it still holds at exit is reachable, not a leak.
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:fast_unwind_on_malloc=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:${ASAN_OPTIONS:-}"
+# The test programs dlopen the modules (and through them libwfdb, libcurl,
+# libFLAC). intercept_tls_get_addr=0: with dlopen'ed libraries that have
+# thread-local storage, the leak checker's record of dynamic TLS ranges is
+# wrong on this glibc and its tracer crashes at exit. fast_unwind_on_malloc=0
+# keeps leak stacks through the modules complete. The library stays loaded
+# (NODELETE), so what it still holds at exit is reachable, not a leak.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:intercept_tls_get_addr=0:fast_unwind_on_malloc=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:${LSAN_OPTIONS:-}"
 ctest --test-dir "$build" -j"$jobs" --output-on-failure
