@@ -11,20 +11,23 @@
 function octave_bench()
   setenv('WFDB', ['. ' getenv('VORD_RECORDS')]);
   t = {};
-  t(end+1, :) = row('getvec(2), 30 min fmt 212', @() read_all('b212s2m30', 2), 648000, 7, 12);
-  t(end+1, :) = row('getvec(2), 30 min fmt 16', @() read_all('b16s2m30', 2), 648000, 7, 12);
+  t(end+1, :) = row('getvec(2), 30 min fmt 212', @() read_all('b212s2m30', 2), 648000, 15, 12);
+  t(end+1, :) = row('getvec(2), 30 min fmt 16', @() read_all('b16s2m30', 2), 648000, 15, 12);
   if exist(fullfile(getenv('VORD_RECORDS'), '100.hea'), 'file')
-    t(end+1, :) = row('getvec(2), record 100', @() read_all('100', 2), 650000, 7, 12);
+    t(end+1, :) = row('getvec(2), record 100', @() read_all('100', 2), 650000, 15, 12);
   end
   t(end+1, :) = row('getvec(12), 30 min fmt 212', @() read_all('b212s12m30', 12), 648000, 3, NaN);
   t(end+1, :) = row('getvec(2), 24 h fmt 212', @() read_all('b212s2h24', 2), 31104000, 2, NaN);
   t(end+1, :) = row('getvec(2), 24 h fmt 16', @() read_all('b16s2h24', 2), 31104000, 2, NaN);
+  t(end+1, :) = row('floor: zeros(648000, 2)', @() make_zeros(648000), 648000, 15, NaN);
+  t(end+1, :) = row('floor: zeros(31104000, 2)', @() make_zeros(31104000), 31104000, 2, NaN);
   t(end+1, :) = row('getvec(2, 3600, t): 100 windows', @() windows('b212s2m30'), 360000, 5, NaN);
   t(end+1, :) = row('putvec of 650000x2, fmt 16', @() write_matrix(16), 650000, 5, NaN);
   t(end+1, :) = row('putvec of 650000x2, fmt 212', @() write_matrix(212), 650000, 5, NaN);
   t(end+1, :) = row('getann of 200000 annotations', @() read_annotations(), 200000, 3, NaN);
   if exist('bench_struct_floor', 'file') == 3
-    t(end+1, :) = row('floor: build the same 200000 structs', @() bench_struct_floor(200000), 200000, 3, NaN);
+    t(end+1, :) = row('floor: same struct, element by element', @() bench_struct_floor(200000), 200000, 3, NaN);
+    t(end+1, :) = row('floor: same struct, from columns', @() bench_struct_floor(200000, 'columns'), 200000, 5, NaN);
   end
 
   printf('%-40s %10s %12s %10s %10s\n', 'call', 'best ms', 'elements', 'ns/elem', 'target ms');
@@ -36,17 +39,23 @@ function octave_bench()
     printf('%-40s %10.1f %12d %10.2f %10s\n', t{i, 1}, t{i, 2}, t{i, 3}, t{i, 2} * 1e6 / t{i, 3}, target);
   end
 
-  printf('\nlinear growth, 30 min -> 24 h (48 times the vectors):\n');
+  printf('\nlinear growth, 30 min -> 24 h (48 times the vectors); "beyond zeros": less the time\n');
+  printf('Octave itself takes to make a zero matrix of the same size (allocation, page faults)\n');
+  za = t{strcmp(t(:, 1), 'floor: zeros(648000, 2)'), 2};
+  zb = t{strcmp(t(:, 1), 'floor: zeros(31104000, 2)'), 2};
   for fmt = {'212', '16'}
     a = find(strcmp(t(:, 1), ['getvec(2), 30 min fmt ' fmt{1}]));
     b = find(strcmp(t(:, 1), ['getvec(2), 24 h fmt ' fmt{1}]));
-    printf('  fmt %-4s %8.1f ms -> %8.1f ms: %5.1f times the time, %.2f -> %.2f ns/vector\n', fmt{1}, ...
-           t{a, 2}, t{b, 2}, t{b, 2} / t{a, 2}, t{a, 2} * 1e6 / t{a, 3}, t{b, 2} * 1e6 / t{b, 3});
+    printf('  fmt %-4s %8.1f ms -> %8.1f ms: %5.1f times the time, %.2f -> %.2f ns/vector; beyond zeros %.2f -> %.2f\n', ...
+           fmt{1}, t{a, 2}, t{b, 2}, t{b, 2} / t{a, 2}, t{a, 2} * 1e6 / t{a, 3}, t{b, 2} * 1e6 / t{b, 3}, ...
+           (t{a, 2} - za) * 1e6 / t{a, 3}, (t{b, 2} - zb) * 1e6 / t{b, 3});
   end
   a = find(strcmp(t(:, 1), 'getann of 200000 annotations'));
-  b = find(strcmp(t(:, 1), 'floor: build the same 200000 structs'));
+  b = find(strcmp(t(:, 1), 'floor: same struct, element by element'));
+  c = find(strcmp(t(:, 1), 'floor: same struct, from columns'));
   if ~isempty(b)
-    printf('\ngetann / struct-building floor: %.2f\n', t{a, 2} / t{b, 2});
+    printf('\ngetann / floor element by element: %.2f; getann / floor from columns: %.2f\n', ...
+           t{a, 2} / t{b, 2}, t{a, 2} / t{c, 2});
   end
 end
 
@@ -68,6 +77,11 @@ function read_all(record, nsig)
   VORD_isigopen(record);
   X = VORD_getvec(nsig);
   assert(size(X, 1) > 0);
+end
+
+function make_zeros(n)
+  X = zeros(n, 2);
+  X(end) = 1;
 end
 
 function windows(record)
