@@ -86,6 +86,7 @@ enum class Action {
     Seek,      // isigopen, then isigsettime(far) : its status
     Annot,     // annopen(record, atr): its status
     AnnRead,   // annopen, then getann to the end: the final getann status
+    AhaRead,   // the same for an AHA-format annotator
 };
 
 struct Case {
@@ -135,8 +136,8 @@ std::string last_message() { return wfdb::instance().messages.last; }
 int run(const Case &c, long &reads) {
     std::vector<char> record(c.record, c.record + std::strlen(c.record) + 1);
     reads = 0;
-    if (c.action == Action::Annot || c.action == Action::AnnRead) {
-        WFDB_Anninfo ai{const_cast<char *>("atr"), WFDB_READ};
+    if (c.action == Action::Annot || c.action == Action::AnnRead || c.action == Action::AhaRead) {
+        WFDB_Anninfo ai{const_cast<char *>("atr"), c.action == Action::AhaRead ? WFDB_AHA_READ : WFDB_READ};
         int st = annopen(record.data(), &ai, 1);
         if (c.action == Action::Annot || st < 0) return st;
         WFDB_Annotation a;
@@ -181,6 +182,26 @@ TEST_P(Malformed, ClearStatusBoundedWorkSmallMemory) {
 }
 
 const std::string kSamples10 = le16({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+
+// One 16-byte AHA annotation record: code letter, absolute time, serial.
+Bytes aha(char letter, long time, int serial) {
+    Bytes b(16, '\0');
+    b[1] = letter;
+    b[2] = static_cast<char>((time >> 16) & 0xff);
+    b[3] = static_cast<char>((time >> 24) & 0xff);
+    b[4] = static_cast<char>(time & 0xff);
+    b[5] = static_cast<char>((time >> 8) & 0xff);
+    b[6] = static_cast<char>(serial & 0xff);
+    b[7] = static_cast<char>((serial >> 8) & 0xff);
+    return b;
+}
+
+// A header of n signal lines, all in one file.
+std::string many_signals(int n) {
+    std::string h = "r " + std::to_string(n) + " 360\n";
+    for (int i = 0; i < n; ++i) h += "r.dat 16\n";
+    return h;
+}
 const std::string k19 = "9223372036854775807";  // LONG_MAX
 const std::string kNul("r.d\0at", 6);
 
@@ -225,6 +246,12 @@ const Case kCases[] = {
      Action::Read, -3, "getvec: unexpected EOF in signal 0\n", 10},
     {"seek far beyond a short file", {{"r.hea", "r 1 360\nr.dat 16\n"}, {"r.dat", kSamples10}}, "r",
      Action::Seek, -1, ""},
+    {"twenty thousand signals in one group, more than the slots",
+     {{"r.hea", many_signals(20000)}, {"r.dat", kSamples10}}, "r", Action::Open, 0,
+     "isigopen: none of the signals for record r is readable\n"},
+    {"a header line of a million characters",
+     {{"r.hea", "r 1 360\nr.dat 16 200 12 0 0 0 0 " + std::string(1000000, 'd') + "\n"},
+      {"r.dat", kSamples10}}, "r", Action::Read, -1, "", 10},
     {"NUL byte in the signal file name", {{"r.hea", "r 1 360\n" + kNul + " 16\n"}, {"r.dat", kSamples10}},
      "r", Action::Open, 0, "isigopen: none of the signals for record r is readable\n"},
     {"NUL byte in the record line", {{"r.hea", std::string("r\0x 1 360\nr.dat 16\n", 19)}}, "r",
@@ -282,6 +309,16 @@ const Case kCases[] = {
      {{"r.hea", "r 0 360\n"},
       {"r.atr", le16({word(59, 0), 0x7fff, 0xffff, word(1, 1023), word(1, 1023), 0})}}, "r",
      Action::AnnRead, -1, ""},
+    // -- annotation files (AHA format) --
+    {"AHA file cut inside a record",
+     {{"r.hea", "r 0 360\n"}, {"r.atr", aha('N', 10, 1) + aha('V', 20, 2).substr(0, 9)}}, "r",
+     Action::AhaRead, -3, "getann: unexpected EOF in annotator atr\n"},
+    {"AHA file without its end record",
+     {{"r.hea", "r 0 360\n"}, {"r.atr", aha('N', 10, 1) + aha('V', 20, 2)}}, "r", Action::AhaRead, -3,
+     "getann: unexpected EOF in annotator atr\n"},
+    {"AHA time beyond 32 bits of samples",
+     {{"r.hea", "r 0 360\n"}, {"r.atr", aha('N', 0x7fffffff, 1) + aha('N', -1, 2) + Bytes(16, '\xff')}},
+     "r", Action::AhaRead, -1, "", 2},
     {"aux text of NUL bytes",
      {{"r.hea", "r 0 360\n"}, {"r.atr", le16({word(1, 10), word(63, 4), 0, 0, 0})}}, "r",
      Action::AnnRead, -1, "", 1},
