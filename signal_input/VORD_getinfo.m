@@ -28,3 +28,6 @@
 %! assert(VORD_getinfo('gj'), {'only'});
 %!test
 %! assert(VORD_getinfo('no-such-record-anywhere'), '');
+%!testif ; ! isempty (getenv ('VORD_SHARED_RECORDS'))
+%! % A multi-segment master header's comment lines are info strings too.
+%! assert(size(VORD_getinfo('multi')), [19 1]);

@@ -56,3 +56,11 @@
 %! write_record('gv');
 %! S = VORD_isigopen('gv');
 %! VORD_getvec(2, 7, 0);
+%!testif ; ! isempty (getenv ('VORD_SHARED_RECORDS'))
+%! % Record 100 of the shared records: 650000 vectors of 2 signals.
+%! S = VORD_isigopen('100');
+%! A = VORD_getvec(2);
+%! assert(size(A), [650000 2]);
+%! assert(sum(A), [625781133 640765524]);
+%! assert(VORD_getvec(2, 3, 100), A(101:103, :));
+%! VORD_wfdbquit();
