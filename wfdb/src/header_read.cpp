@@ -136,7 +136,7 @@ int parse_signal_line(const Line &line, const std::string &record, unsigned inde
     std::vector<Token> tok = tokens_of(line, 8);
     sig.fname = tok.empty() ? std::string() : tok[0].text;
     if (tok.size() < 2) {
-        report("init: illegal format for signal %u, record %s\n", index, record.c_str());
+        report("init: illegal format for signal %d, record %s\n", static_cast<int>(index), record.c_str());
         return -2;
     }
     // fmt[xspf][:skew][+offset]
@@ -145,7 +145,7 @@ int parse_signal_line(const Line &line, const std::string &record, unsigned inde
     char *end = nullptr;
     long fmt = std::strtol(fs, &end, 10);
     if (end == fs || fmt < INT_MIN || fmt > INT_MAX || !legal_format(static_cast<int>(fmt))) {
-        report("init: illegal format for signal %u, record %s\n", index, record.c_str());
+        report("init: illegal format for signal %d, record %s\n", static_cast<int>(index), record.c_str());
         return -2;
     }
     sig.fmt = static_cast<int>(fmt);
@@ -356,7 +356,7 @@ int parse_header(const std::string &text, const std::string &record, NameCheck c
             const SignalSpec &prev = out.signals.back();
             if (sig.fname != prev.fname) ++group;
             else if (sig.fmt != prev.fmt || sig.bsize != prev.bsize) {
-                report("init: error in specification of signal %u or %u\n", s - 1, s);
+                report("init: error in specification of signal %d or %d\n", static_cast<int>(s - 1), static_cast<int>(s));
                 return -2;
             }
         }

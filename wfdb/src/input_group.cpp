@@ -293,10 +293,10 @@ int GroupReader::frame_status(long frame) {
         if (f < have) continue;
         int st = flac_error_ ? -3 : -1;
         if (checks_ && s.nsamp > 0 && f < s.nsamp) {
-            report("getvec: unexpected EOF in signal %u\n", first_signal_ + static_cast<unsigned>(i));
+            report("getvec: unexpected EOF in signal %d\n", static_cast<int>(first_signal_ + i));
             st = -3;
             if (verify_ && f == s.nsamp - 1) {
-                report("getvec: checksum error in signal %u\n", first_signal_ + static_cast<unsigned>(i));
+                report("getvec: checksum error in signal %d\n", static_cast<int>(first_signal_ + i));
                 st = -4;
             }
         }
@@ -334,8 +334,8 @@ const int32_t *GroupReader::next_slow(int &status) {
                 long at = s.nsamp - 1 - s.skew;
                 if (at == pos_) {
                     if (((static_cast<uint32_t>(s.cksum) - s.sum) & 0xffffu) != 0) {
-                        report("getvec: checksum error in signal %u\n",
-                               first_signal_ + static_cast<unsigned>(i));
+                        report("getvec: checksum error in signal %d\n",
+                               static_cast<int>(first_signal_ + i));
                         status = -4;
                     }
                 } else if (at > pos_ && (next < 0 || at < next)) {

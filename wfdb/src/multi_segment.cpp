@@ -69,7 +69,7 @@ bool SegmentedReader::open_segment(size_t k, bool) {
     if (!variable_) {
         for (size_t i = 0; i < h.signals.size() && i < layout_.size(); ++i)
             if (h.signals[i].spf != layout_[i].spf) {
-                report("sigmap_init: wrong spf for signal %zu in segment %s\n", i, spec.name.c_str());
+                report("sigmap_init: wrong spf for signal %d in segment %s\n", static_cast<int>(i), spec.name.c_str());
                 return false;
             }
         groups_ = open_header_groups(h, nsig_, o, opened);
@@ -116,7 +116,7 @@ bool SegmentedReader::open_segment(size_t k, bool) {
             if (seg_pos[j] < 0 || h.signals[j].desc != layout_[i].desc) continue;
             const SignalSpec &s = h.signals[j];
             if (s.spf != layout_[i].spf)
-                report("sigmap_init: unexpected spf for signal %zu in segment %s\n", j, spec.name.c_str());
+                report("sigmap_init: unexpected spf for signal %d in segment %s\n", static_cast<int>(j), spec.name.c_str());
             m.from = seg_pos[j];
             m.count = std::min(s.spf, layout_[i].spf);
             double G = layout_[i].gain, g = s.gain;
@@ -126,7 +126,7 @@ bool SegmentedReader::open_segment(size_t k, bool) {
                     m.factor = G / g;
                     m.shift = layout_[i].baseline - m.factor * s.baseline;
                     if (m.factor < 1)
-                        report("sigmap_init: loss of precision in signal %zu in segment %s\n", j,
+                        report("sigmap_init: loss of precision in signal %d in segment %s\n", static_cast<int>(j),
                                spec.name.c_str());
                 } else {
                     m.scale = true;
@@ -216,7 +216,7 @@ const int32_t *SegmentedReader::next_slow(int &status) {
 
 int SegmentedReader::seek(long frame, unsigned group) {
     if (frame >= total_) {
-        report("isigsettime: improper seek on signal group %u\n", group);
+        report("isigsettime: improper seek on signal group %d\n", static_cast<int>(group));
         return -1;
     }
     size_t k = 0;

@@ -246,7 +246,7 @@ int group_settime(unsigned g, long t) {
         rem = static_cast<int>(t % s.spf_max);
     }
     if (g >= s.groups) {
-        report("isgsettime: incorrect signal group number %u\n", g);
+        report("isgsettime: incorrect signal group number %d\n", static_cast<int>(g));
         return -2;
     }
     // The source holding group g (a multi-segment record is positioned as a whole).
@@ -692,7 +692,7 @@ WFDB_API WFDB_Time tnextvec(WFDB_Signal s, WFDB_Time t) {
     return guarded("tnextvec", static_cast<WFDB_Time>(-1), [&]() -> WFDB_Time {
         InputState &st = in();
         if (s >= st.signals.size()) {
-            report("nextvect: illegal signal number %u\n", s);
+            report("nextvect: illegal signal number %d\n", static_cast<int>(s));
             return -1;
         }
         if (t != current_position() && settime_all(t) < 0) return -1;

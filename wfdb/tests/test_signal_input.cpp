@@ -531,6 +531,8 @@ TEST_F(Input, SampleAndTnextvec) {
     EXPECT_EQ(tnextvec(0, 5), -1);
     EXPECT_EQ(tnextvec(4, 0), -1);
     EXPECT_EQ(message(), "nextvect: illegal signal number 4\n");
+    EXPECT_EQ(tnextvec(static_cast<WFDB_Signal>(-1), 0), -1);
+    EXPECT_EQ(message(), "nextvect: illegal signal number -1\n");  // printed signed, as the library does
 }
 
 TEST_F(Input, BufferSizeOnlyWhileNothingIsOpen) {
