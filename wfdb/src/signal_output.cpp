@@ -489,7 +489,11 @@ WFDB_API int osigopen(char *record, WFDB_Siginfo *siarray, unsigned int nsig) {
     });
 }
 
-WFDB_API int putvec(WFDB_Sample *v) {
+namespace wfdb {
+namespace {
+
+// putvec when the fast case below does not apply.
+__attribute__((noinline)) int putvec_general(WFDB_Sample *v) {
     return guarded("putvec", -1, [&]() -> int {
         OutputState &o = instance().output;
         o.out_time++;
@@ -528,6 +532,37 @@ WFDB_API int putvec(WFDB_Sample *v) {
         }
         return clamped ? 0 : o.nsig;
     });
+}
+
+}  // namespace
+}  // namespace wfdb
+
+WFDB_API int putvec(WFDB_Sample *v) {
+    // The hot path: one group of simple signals whose buffer has room for
+    // this vector and more (no write due), nothing failed. Nothing here can
+    // throw.
+    OutputState &o = instance().output;
+    if (v && o.started && o.groups.size() == 1) {
+        OutputGroup &g = o.groups[0];
+        const unsigned count = g.count;
+        const size_t fill = g.fill;
+        if (g.simple && !g.failed && fill + count < g.stream.size()) {
+            ++o.out_time;
+            int32_t *dst = g.stream.data() + fill;
+            const int32_t *bad = g.invalid.data();
+            int64_t *sums = g.sums.data();
+            for (unsigned k = 0; k < count; ++k) {
+                int32_t x = v[k];
+                x = x == WFDB_INVALID_SAMPLE ? bad[k] : x;
+                sums[k] += x;
+                dst[k] = x;
+            }
+            g.fill = fill + count;
+            g.frames++;
+            return o.nsig;
+        }
+    }
+    return putvec_general(v);
 }
 
 WFDB_API int setobsize(int size) {
