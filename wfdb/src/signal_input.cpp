@@ -262,7 +262,9 @@ int group_settime(unsigned g, long t) {
             s.hr_status = read_frame(s.hr_frame.data());
             s.hr_index = rem;
         }
-        if (r.in_freq > 0 && !s.sources.empty()) prime_resampler();
+        // Re-primed only when resampling: at the record's own frequency the
+        // seek is exact (the two vectors setifreq consumed are not lost again).
+        if (resampling() && !s.sources.empty()) prime_resampler();
     }
     return 0;
 }

@@ -507,6 +507,16 @@ TEST_F(Input, ResamplingFollowsTheLibrary) {
     EXPECT_EQ(column(6, 1, 0), (std::vector<int>{70, 95, 110, 145, 160, 195}));
 }
 
+TEST_F(Input, SetifreqAtTheRecordFrequencyDropsTwoVectorsUntilASeek) {
+    write16("w.dat", {0, 10, 20, 30, 40});
+    write("w.hea", "w 1 100\nw.dat 16\n");
+    ASSERT_EQ(open("w"), 1);
+    ASSERT_EQ(setifreq(100), 0);
+    EXPECT_EQ(column(1, 1, 0), (std::vector<int>{20}));
+    ASSERT_EQ(isigsettime(0), 0);
+    EXPECT_EQ(column(2, 1, 0), (std::vector<int>{0, 10}));
+}
+
 TEST_F(Input, ResamplingWithoutARecordFails) {
     EXPECT_EQ(setifreq(100), -1);
     EXPECT_EQ(message(), "setifreq: no open input record\n");
