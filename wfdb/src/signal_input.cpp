@@ -275,21 +275,15 @@ int settime_all(long t) {
     if (s.sources.empty()) return 0;
     if (rec().in_freq <= 0 && t == current_position()) return 0;
     int result = 0;
-    std::vector<bool> done(s.sources.size(), false);
     auto seek_group = [&](unsigned g) {
-        size_t src = 0;
-        while (src + 1 < s.sources.size() && s.source_first_group[src + 1] <= g) ++src;
-        // Each source is positioned once, through the group that comes last in
-        // this order (group 0 for the first source).
-        (void)done;
         int rc = group_settime(g, t);
         if (rc < 0 && result == 0) result = rc;
     };
+    // Groups 1..n-1, then group 0. A multi-segment record holds several
+    // groups in one source and is positioned through its first group only.
     for (unsigned g = 1; g < s.groups; ++g) {
         size_t src = 0;
         while (src + 1 < s.sources.size() && s.source_first_group[src + 1] <= g) ++src;
-        // Multi-segment records hold several groups in one source: position
-        // such a source through its first group only.
         if (s.source_first_group[src] != g) continue;
         seek_group(g);
     }
