@@ -19,7 +19,9 @@ void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
     if (!mxIsStruct(prhs[1])) vord::raise("ANNINFO must be a structure.");
     uint32_t n = vord::element_count(prhs[1]);
     WFDB_Anninfo *ai = static_cast<WFDB_Anninfo *>(mxCalloc(n ? n : 1, sizeof(WFDB_Anninfo)));
-    vord::require_struct_fields(prhs[1], anninfo_fields, 2, "ANNINFO");
+    // Missing fields are refused when there are elements to read them from; an
+    // empty ANNINFO of no fields (struct([])) is the close-all call.
+    vord::require_struct_fields(prhs[1], anninfo_fields, n > 0 ? 2 : 0, "ANNINFO");
     int name_field = mxGetFieldNumber(prhs[1], "name");
     int stat_field = mxGetFieldNumber(prhs[1], "stat");
     for (uint32_t i = 0; i < n; ++i) {

@@ -10,13 +10,15 @@
 %   RECORD starts with '+'. Input annotators are numbered 0, 1, ... in the
 %   order given, output annotators 0, 1, ... on their own; VORD_getann,
 %   VORD_putann, VORD_iannclose and VORD_oannclose take these numbers.
-%   Nothing is returned.
+%   An ANNINFO without elements (struct([]) included) opens nothing and
+%   closes every open annotator. Nothing is returned.
 %
 %   Errors:
 %     "Two inputs required."                     unless called with two inputs.
 %     "RECORD must be a string."                 RECORD is not text.
 %     "ANNINFO must be a structure."             ANNINFO is not a struct array.
-%     "ANNINFO has no field 'name'." (or 'stat') a field is missing.
+%     "ANNINFO has no field 'name'." (or 'stat') a field is missing (when
+%                                                ANNINFO has elements).
 %     "Unknown stat"                             a stat is none of the four names
 %                                                (the stat text is printed first);
 %                                                nothing is opened then.
@@ -49,6 +51,16 @@
 %! assert([a.time], [5 9]);
 %! VORD_iannclose(0);
 %! delete('vord_ao.tst');
+
+%!test
+%! % struct([]) closes every annotator.
+%! VORD_annopen('vord_ae', struct('name', 'e', 'stat', 'WFDB_WRITE'));
+%! VORD_putann(0, struct('time', 1, 'anntyp', 1, 'subtyp', 0, 'chan', 0, 'num', 0, 'aux', ''));
+%! VORD_annopen('vord_ae', struct([]));
+%! VORD_annopen('vord_ae', struct('name', 'e', 'stat', 'WFDB_READ'));
+%! assert(VORD_getann(0).time, 1);
+%! VORD_annopen('vord_ae', struct([]));
+%! delete('vord_ae.e');
 
 %!test
 %! % A third element with a bad stat: nothing opened, the others included.

@@ -43,11 +43,12 @@ bool same(const WFDB_Annotation &a, const Kept &k) {
 void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     if (nrhs <= 0) vord::raise("At least one input argument required.");
     WFDB_Annotator an = vord::trunc_uint(vord::read_scalar(prhs[0], "The annotator number"));
-    // A negative limit would wrap to a count near 2^32: refused before reading.
+    // A limit of -1 or below would wrap to a count near 2^32: refused before
+    // reading (one between -1 and 0 truncates to 0: no annotation).
     double limit = 0;
     if (nrhs == 2) {
         limit = vord::read_scalar(prhs[1], "The limit");
-        if (limit < 0) vord::raise("The limit must not be negative.");
+        if (limit <= -1) vord::raise("The limit must not be negative.");
     }
     WFDB_Annotation annot;
     int status = getann(an, &annot);

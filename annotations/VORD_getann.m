@@ -6,14 +6,15 @@
 %   Returns, as an N-by-1 struct array with the fields time, anntyp, subtyp,
 %   chan, num and aux (in this order), every annotation of input annotator AN
 %   from its current position to its end, or at most LIMIT of them (LIMIT is
-%   truncated toward zero; NaN means no limit). The byte fields are signed
-%   (-128 to 127); aux is the annotation's text ('' when it has none). The
+%   truncated toward zero; NaN means no limit, a LIMIT between -1 and 0 gives
+%   no annotation). The byte fields are signed (-128 to 127); aux is the
+%   annotation's text ('' when it has none). The
 %   position is left after the last annotation returned. Inputs after the
 %   second are ignored, and so is LIMIT then.
 %
 %   Errors:
 %     "At least one input argument required."          with no input.
-%     "The limit must not be negative."                LIMIT < 0.
+%     "The limit must not be negative."                LIMIT <= -1.
 %     "Failure: incorrect annotator number specified"  AN is not open.
 %     "End of file"                                    no annotation is left.
 %     "Failure: unexpected physical end of file"       the file is cut short.
@@ -50,6 +51,7 @@
 %! assert(numel(VORD_getann(0, NaN)), 5);
 %! VORD_iannsettime(0);
 %! assert(size(VORD_getann(0, 0)), [0 1]);
+%! assert(size(VORD_getann(0, -0.5)), [0 1]);
 %! assert(numel(VORD_getann(0, 2.9)), 2);
 %! assert(numel(VORD_getann(0, 7, 'ignored')), 3);
 %! VORD_iannclose(0);

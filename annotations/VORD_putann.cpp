@@ -18,7 +18,9 @@ void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
     WFDB_Annotator an = vord::trunc_uint(vord::read_scalar(prhs[0], "The annotator number"));
     const mxArray *s = prhs[1];
     uint32_t n = vord::element_count(s);
-    vord::require_struct_fields(s, annotation_fields, 6, "The annotations");
+    // Not a struct, or missing fields when there are elements: refused. An
+    // empty struct of no fields (struct([])) writes nothing.
+    vord::require_struct_fields(s, annotation_fields, n > 0 ? 6 : 0, "The annotations");
     int field[6];
     for (int f = 0; f < 6; ++f) field[f] = mxGetFieldNumber(s, annotation_fields[f]);
     // Every element is checked before the first is written, so a bad element

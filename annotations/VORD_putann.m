@@ -13,7 +13,8 @@
 %   Errors:
 %     "Two inputs required."                 unless called with two inputs.
 %     "The annotations must be a struct array."
-%     "The annotations has no field '...'."  a field is missing.
+%     "The annotations has no field '...'."  a field is missing (A has
+%                                            elements).
 %     "The aux text of element K is longer than 254 characters."
 %   These are raised before anything is written.
 %
@@ -32,6 +33,7 @@
 %!            'anntyp', 1.9, 'time', {10.7, 30; 20, 40});
 %! VORD_putann(0, s);
 %! VORD_putann(0, struct('time', {}, 'anntyp', {}, 'subtyp', {}, 'chan', {}, 'num', {}, 'aux', {}));
+%! VORD_putann(0, struct([]));
 %! VORD_oannclose(0);
 %! VORD_annopen('vord_pa', struct('name', 'a', 'stat', 'WFDB_READ'));
 %! a = VORD_getann(0);

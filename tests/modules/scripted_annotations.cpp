@@ -112,6 +112,16 @@ TEST_F(ScriptedAnnotations, AnnopenRecordsInElementOrder) {
     Arr none = structs(0, 0, {"name", "stat"}, {});
     EXPECT_FALSE(call("VORD_annopen", {rec.get(), none.get()}, 0).raised);
     EXPECT_EQ(scripted::calls(), std::vector<std::string>{"annopen(\"r\", ptr, 0)"});
+    // struct([]) has no fields and no elements: the close-all call goes through.
+    scripted::reset();
+    Arr bare = structs(0, 0, {}, {}), bare1 = structs(1, 1, {}, {});
+    Result closed = call("VORD_annopen", {rec.get(), bare.get()}, 0);
+    EXPECT_FALSE(closed.raised) << closed.message;
+    EXPECT_EQ(scripted::calls(), std::vector<std::string>{"annopen(\"r\", ptr, 0)"});
+    // With an element, the missing fields are refused.
+    scripted::reset();
+    EXPECT_EQ(call("VORD_annopen", {rec.get(), bare1.get()}, 0).message, "ANNINFO has no field 'name'.");
+    EXPECT_TRUE(scripted::log().empty());
 }
 
 TEST_F(ScriptedAnnotations, AnnopenStatusMessages) {
@@ -312,13 +322,25 @@ TEST_F(ScriptedAnnotations, GetannStatusMessages) {
 }
 
 TEST_F(ScriptedAnnotations, GetannRefusesANegativeLimitBeforeReading) {
-    Arr an = num(0), neg = num(-1), small = num(-0.5);
-    for (const mxArray *limit : {neg.get(), small.get()}) {
+    Arr an = num(0), neg = num(-1), far = num(-1e10), minf = num(-INFINITY), small = num(-0.5);
+    for (const mxArray *limit : {neg.get(), far.get(), minf.get()}) {
         scripted::reset();
         Result r = call("VORD_getann", {an.get(), limit});
         EXPECT_EQ(r.message, "The limit must not be negative.");
         EXPECT_TRUE(scripted::log().empty());
     }
+    // Between -1 and 0 the limit truncates to 0: no annotation, position at the first.
+    scripted::reset();
+    Source s;
+    for (long t : {10, 20}) s.add(t);
+    s.fix_aux();
+    s.install();
+    Result r = call("VORD_getann", {an.get(), small.get()});
+    ASSERT_FALSE(r.raised) << r.message;
+    EXPECT_EQ(mxGetM(r.out.get()), 0u);
+    EXPECT_EQ(mxGetN(r.out.get()), 1u);
+    EXPECT_EQ(field_names(r.out.get()).size(), 6u);
+    EXPECT_EQ(s.pos, 0u);
 }
 
 TEST_F(ScriptedAnnotations, GetannSecondPassFailureIsReported) {
@@ -417,6 +439,10 @@ TEST_F(ScriptedAnnotations, PutannElementOrderAndFieldOrder) {
     Arr none = structs(1, 0, kFields, {}), zero = structs(0, 0, kFields, {});
     EXPECT_FALSE(call("VORD_putann", {an.get(), none.get()}, 0).raised);
     EXPECT_FALSE(call("VORD_putann", {an.get(), zero.get()}, 0).raised);
+    // struct([]): no elements and no fields, nothing to write.
+    Arr bare = structs(0, 0, {}, {});
+    Result b = call("VORD_putann", {an.get(), bare.get()}, 0);
+    EXPECT_FALSE(b.raised) << b.message;
     EXPECT_TRUE(scripted::log().empty());
     // putann's results are not looked at.
     scripted::script().putann = [](WFDB_Annotator, WFDB_Annotation *) { return -2; };
