@@ -13,7 +13,8 @@
 %   0..49 give 'illegal annotation code'.
 %
 %   Errors: 'One input argument required.' unless exactly one input is
-%   given; codes that are not a double array are refused.
+%   given; codes that are not a double array are refused (an empty array
+%   of any class gives the empty cell column).
 %
 %   See also VORD_annstr, VORD_strann, VORD_ecgstr.
 

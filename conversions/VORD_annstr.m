@@ -12,7 +12,8 @@
 %   codes outside 0..49 give '[<code>]'.
 %
 %   Errors: 'One input argument required.' unless exactly one input is
-%   given; codes that are not a double array are refused.
+%   given; codes that are not a double array are refused (an empty array
+%   of any class gives the empty cell column).
 %
 %   See also VORD_anndesc, VORD_strann, VORD_ecgstr.
 

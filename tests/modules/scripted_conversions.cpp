@@ -356,6 +356,16 @@ TEST_F(Conversions, CodesToTextsSingleAndEmpty) {
         EXPECT_EQ(mxGetM(nothing.out.get()), 0u);
         EXPECT_EQ(mxGetN(nothing.out.get()), 1u);
         EXPECT_EQ(scripted::calls().size(), 1u);  // the empty input called nothing
+        // An empty input of another class has no element to misread: also a 0-by-1 cell.
+        Arr empty_text = str(""), empty_cell = cell(0, 0, {});
+        for (const mxArray *e : {empty_text.get(), empty_cell.get()}) {
+            Result r = call(std::string("VORD_") + name, {e});
+            ASSERT_FALSE(r.raised) << r.message;
+            ASSERT_TRUE(mxIsCell(r.out.get()));
+            EXPECT_EQ(mxGetM(r.out.get()), 0u);
+            EXPECT_EQ(mxGetN(r.out.get()), 1u);
+        }
+        EXPECT_EQ(scripted::calls().size(), 1u);
         // A null text from the library gives the empty string.
         Result null_text = call(std::string("VORD_") + name, {null_code.get()});
         EXPECT_EQ(text(null_text.out.get()), "");
