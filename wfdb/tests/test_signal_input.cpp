@@ -626,6 +626,31 @@ TEST_F(Input, MultiSegmentFixedLayoutWithGap) {
     EXPECT_EQ(tnextvec(0, 2), 4);
 }
 
+// Fixed-layout segments are checked only when reading reaches them.
+TEST_F(Input, MultiSegmentFixedLayoutSegmentChecks) {
+    write16("a.dat", {1, 2});
+    write("a.hea", "a 2 100 1\na.dat 16 200 12 0 0 0 0 A\na.dat 16 200 12 0 0 0 0 B\n");
+    write16("one.dat", {7});
+    write("one.hea", "one 1 100 1\none.dat 16 200 12 0 0 0 0 A\n");
+    write16("w.dat", {5, 6, 9});
+    write("w.hea", "w 2 100 1\nw.dat 16x2 200 12 0 0 0 0 A\nw.dat 16 200 12 0 0 0 0 B\n");
+    write("m.hea", "m/3 2 100\na 1\none 1\nw 1\n");
+    ASSERT_EQ(open("m"), 2);
+    std::vector<int> st;
+    auto rows = read(4, 2, &st);
+    EXPECT_EQ(rows[0], (std::vector<int>{1, 2}));
+    EXPECT_EQ(rows[1], (std::vector<int>{7, WFDB_INVALID_SAMPLE}));  // a segment with fewer signals
+    EXPECT_EQ(st, (std::vector<int>{2, 1, -3, -1}));                   // then one with another spf
+    EXPECT_EQ(message(), "getvec: error opening segment w\n");
+}
+
+TEST_F(Input, GroupThatDoesNotFitOpensNothing) {
+    write16("p.dat", {1, 2});
+    write("p.hea", "p 2 100\np.dat 16\np.dat 16\n");
+    EXPECT_EQ(open("p", 1), 0);
+    EXPECT_EQ(message(), "isigopen: none of the signals for record p is readable\n");
+}
+
 TEST_F(Input, MultiSegmentMissingSegment) {
     write16("s1.dat", {1, 2});
     write("s1.hea", "s1 1 100 2\ns1.dat 16 200 12 0 0 0 0 A\n");
