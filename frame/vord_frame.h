@@ -187,8 +187,10 @@ inline mxArray *make_filled_matrix(std::size_t rows, std::size_t cols) {
         // builtin: a user's own zeros on the path is not called.
         int rc = mexCallMATLAB(1, &out, 3, in, "builtin");
         for (mxArray *a : in) mxDestroyArray(a);
+        // The element count, not mxGetM/mxGetN: on such an array Octave 7
+        // keeps a dimension list that it never frees.
         if (rc == 0 && out && mxIsDouble(out) && !mxIsComplex(out) && !mxIsSparse(out) &&
-            mxGetM(out) == rows && mxGetN(out) == cols && mxGetPr(out))
+            mxGetNumberOfElements(out) == rows * cols && mxGetPr(out))
             return out;
         if (out) mxDestroyArray(out);
     }
