@@ -19,6 +19,7 @@
 %     "ANNINFO must be a structure."             ANNINFO is not a struct array.
 %     "ANNINFO has no field 'name'." (or 'stat') a field is missing (when
 %                                                ANNINFO has elements).
+%     "Field 'name' of element K of ANNINFO holds no value." (or 'stat')
 %     "Unknown stat"                             a stat is none of the four names
 %                                                (the stat text is printed first);
 %                                                nothing is opened then.

@@ -20,6 +20,11 @@
 %     "Failure: unexpected physical end of file"       the file is cut short.
 %     "Unknown error"                                  any other failure (its
 %                                                      code is printed first).
+%     "Failure: the annotations changed while they were read"
+%                                                      a second reading of the
+%                                                      counted annotations failed.
+%   AN or LIMIT without a first number (empty, cell, struct) is refused before
+%   anything is read.
 %
 %   See also VORD_annopen, VORD_iannsettime, VORD_putann.
 

@@ -16,6 +16,8 @@
 %     "The annotations has no field '...'."  a field is missing (A has
 %                                            elements).
 %     "The aux text of element K is longer than 254 characters."
+%     "Field '...' of element K of the annotations holds no value." (or a
+%   message that names the field) when a numeric field holds no number.
 %   These are raised before anything is written.
 %
 %   See also VORD_annopen, VORD_getann, VORD_oannclose.
