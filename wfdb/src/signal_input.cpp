@@ -531,7 +531,20 @@ WFDB_API int getvec(WFDB_Sample *vector) {
 
 WFDB_API int getframe(WFDB_Sample *vector) {
     return guarded("getframe", -1, [&] {
-        if (in().sources.empty()) return no_signals_status();
+        InputState &s = in();
+        // One source, no window held by getvec, no padding: read_frame's
+        // work without its loop.
+        if (s.sources.size() == 1 && !s.win_cur && !s.win_end && !(rec().gv_mode & WFDB_GVPAD)) {
+            FrameSource &src = *s.sources[0];
+            int st = 0;
+            const int32_t *p = src.next(st);
+            const int n = src.frame_size();
+            if (n == 2) std::memcpy(vector, p, 2 * sizeof(int32_t));
+            else std::memcpy(vector, p, static_cast<size_t>(n) * sizeof(int32_t));
+            ++s.in_time;
+            return st;
+        }
+        if (s.sources.empty()) return no_signals_status();
         return read_frame(vector);
     });
 }
