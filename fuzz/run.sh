@@ -12,7 +12,9 @@ shift || true
 build=$(pwd)/build/fuzz   # absolute: the targets change their working folder
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORD_BUILD_TESTS=OFF \
   -DVORD_FUZZ=ON -DVORD_SANITIZE=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_targets >/dev/null
+mkdir -p "$build"
+cmake --build "$build" -j"$(nproc)" --target fuzz_targets >"$build/build.log" 2>&1 ||
+  { tail -40 "$build/build.log"; exit 1; }
 targets=("$@")
 if [ ${#targets[@]} = 0 ]; then
   for exe in "$build"/bin/fuzz_*; do targets+=("${exe##*/fuzz_}"); done
