@@ -3,6 +3,7 @@
 #include "vord_frame.h"
 
 void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
+    // Without an input there is no RECORD to test: refused before the library.
     if (nrhs < 1) vord::raise("VORD_newheader needs a record name.");
     if (!mxIsChar(prhs[0])) vord::raise("RECORD must be a string.");
     char *record = vord::fetch_string(prhs[0]);

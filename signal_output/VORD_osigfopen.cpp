@@ -3,6 +3,8 @@
 #include "vord_frame.h"
 
 void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
+    // No input, or one that is not a struct array, has no descriptions to
+    // read: refused before the library is called.
     if (nrhs < 1) vord::raise("VORD_osigfopen needs a signal description struct array.");
     if (!mxIsStruct(prhs[0])) vord::raise("S must be a signal description struct array.");
     uint32_t n = vord::element_count(prhs[0]);

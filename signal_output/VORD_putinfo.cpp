@@ -3,6 +3,7 @@
 #include "vord_frame.h"
 
 void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
+    // Without an input there is no text to read: refused before the library.
     if (nrhs < 1) vord::raise("VORD_putinfo needs an info text or a cell array of texts.");
     vord::for_each_text(prhs[0], [](char *text) { putinfo(text); });
 }

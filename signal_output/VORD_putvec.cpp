@@ -7,6 +7,7 @@
 extern "C" int wfdb_output_frame_size(void) __attribute__((weak));
 
 void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
+    // Without an input there is no DATA to read: refused before the library.
     if (nrhs < 1) vord::raise("VORD_putvec needs a matrix of samples.");
     const mxArray *data = prhs[0];
     // A sparse matrix holds only its nonzeros: reading it as full would run past them.

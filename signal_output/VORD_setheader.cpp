@@ -3,6 +3,7 @@
 #include "vord_frame.h"
 
 void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
+    // Every one of the three inputs is read: fewer are refused before the library.
     if (nrhs < 3) vord::raise("VORD_setheader needs RECORD, S and NSIG.");
     unsigned nsig = vord::trunc_uint(vord::read_scalar(prhs[2], "NSIG"));
     if (vord::element_count(prhs[1]) < nsig) vord::raise("NSIG must be <= length(S)");

@@ -12,6 +12,7 @@
 %   Errors:
 %     "One input argument required"                unless exactly one input.
 %     "SAMPFREQ must be a non-complex scalar double"  not a real double scalar.
+%     "SAMPFREQ must not be sparse."               a sparse scalar.
 %     "Failure: illegal sampling frequency specified"  a negative frequency.
 %     "Unknown error"                              another failure status.
 %
@@ -25,6 +26,7 @@
 %!error <SAMPFREQ must be a non-complex scalar double> VORD_setsampfreq(1 + 2i)
 %!error <SAMPFREQ must be a non-complex scalar double> VORD_setsampfreq([])
 %!error <SAMPFREQ must be a non-complex scalar double> VORD_setsampfreq([1 2])
+%!error <SAMPFREQ must not be sparse.> VORD_setsampfreq(sparse(250))
 %!error <Failure: illegal sampling frequency specified> VORD_setsampfreq(-1)
 
 %!test

@@ -372,6 +372,10 @@ TEST_F(SignalOutput, SetsampfreqRefusals) {
     EXPECT_EQ(call("VORD_setsampfreq", {text.get(), a.get()}).message, "One input argument required");
     for (auto *x : {ints.get(), single.get(), text.get(), complex.get(), none.get(), two.get()})
         EXPECT_EQ(call("VORD_setsampfreq", {x}).message, "SAMPFREQ must be a non-complex scalar double");
+    // A sparse scalar passes the class, complexity and size tests; its
+    // refusal names the argument.
+    Arr sparse(mxCreateSparse(1, 1, 1, mxREAL));
+    EXPECT_EQ(call("VORD_setsampfreq", {sparse.get()}).message, "SAMPFREQ must not be sparse.");
     EXPECT_TRUE(scripted::calls().empty());
     scripted::script().setsampfreq = [](double) { return -1; };
     EXPECT_EQ(call("VORD_setsampfreq", {a.get()}).message, "Failure: illegal sampling frequency specified");
