@@ -29,6 +29,10 @@
 %                                                 data included (its code is
 %                                                 printed first as "Error code: N")
 %     'COUNT is too large: the matrix cannot be made.'
+%     'The first argument is too large: the matrix cannot be made.'
+%     'FRAMESIZE must be numeric.'                likewise COUNT and TIME;
+%     'FRAMESIZE must not be empty.'              checked before the library
+%     'FRAMESIZE must not be sparse.'             is called
 %
 %   See also VORD_isigopen, VORD_getvec, VORD_isigsettime.
 

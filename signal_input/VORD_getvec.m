@@ -30,6 +30,10 @@
 %                                                 data included (its code is
 %                                                 printed first as "Error code: N")
 %     'COUNT is too large: the matrix cannot be made.'
+%     'The first argument is too large: the matrix cannot be made.'
+%     'NSIG must be numeric.'                     likewise COUNT and TIME;
+%     'NSIG must not be empty.'                   checked before the library
+%     'NSIG must not be sparse.'                  is called
 %
 %   See also VORD_isigopen, VORD_getframe, VORD_isigsettime, VORD_setgvmode.
 
@@ -45,6 +49,7 @@
 %!endfunction
 %!error <At least one input argument.> VORD_getvec()
 %!error <Too many input arguments> VORD_getvec(1, 2, 3, 4)
+%!error <COUNT must not be empty.> VORD_getvec(2, [])
 %!test
 %! X = write_record('gv');
 %! S = VORD_isigopen('gv');

@@ -10,6 +10,8 @@
 %     'Failure: incorrect signal group number specified'   no such open group
 %     'Failure: EOF reached or improper seek'              TIME lies beyond the data
 %     'Unknown error'                                      any other failure
+%     'GROUP must be numeric.', 'TIME must be numeric.' (and '... must not be
+%     empty.', '... must not be sparse.')                  checked before the library is called
 %
 %   See also VORD_isigsettime, VORD_getvec, VORD_isigopen.
 
@@ -25,6 +27,7 @@
 %!endfunction
 %!error <Two inputs required> VORD_isgsettime(1)
 %!error <Two inputs required> VORD_isgsettime(1, 2, 3)
+%!error <GROUP must be numeric.> VORD_isgsettime({1}, 2)
 %!test
 %! X = write_record('sg');
 %! S = VORD_isigopen('sg');

@@ -9,6 +9,8 @@
 %     'One input argument required'            not exactly one input
 %     'Failure: EOF reached or improper seek'  TIME lies beyond the data
 %     'Unknown error code'                     any other failure
+%     'TIME must be numeric.', 'TIME must not be empty.', 'TIME must not be
+%     sparse.'                                 checked before the library is called
 %
 %   See also VORD_isgsettime, VORD_getvec, VORD_isigopen.
 
@@ -24,6 +26,7 @@
 %!endfunction
 %!error <One input argument required> VORD_isigsettime()
 %!error <One input argument required> VORD_isigsettime(1, 2)
+%!error <TIME must not be empty.> VORD_isigsettime([])
 %!test
 %! X = write_record('st');
 %! S = VORD_isigopen('st');
