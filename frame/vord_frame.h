@@ -392,4 +392,25 @@ inline WFDB_Siginfo *struct_to_siginfo(const mxArray *s, unsigned n, bool all14)
     return si;
 }
 
+// The inputs of the element-by-element converters (signal number, array of
+// values), tested before the library is called: both doubles, the values full.
+// The output, a double array of the values' shape, is made and stored in slot 1.
+struct ElementwiseCall {
+    WFDB_Signal signal;
+    const double *values;
+    double *out;
+    uint32_t count;
+};
+
+inline ElementwiseCall signal_and_values(const char *module, int nrhs, mxArray *plhs[], const mxArray *prhs[]) {
+    if (nrhs < 2) raise_format("%s needs a signal number and an array of values.", module);
+    if (!mxIsDouble(prhs[0])) raise("The signal number must be a double.");
+    if (!mxIsDouble(prhs[1])) raise("The values must be a double array.");
+    // A sparse array stores only its nonzeros: read as full it would run past them.
+    if (mxIsSparse(prhs[1])) raise("The values must not be sparse.");
+    double signal = read_scalar(prhs[0], "The signal number");
+    plhs[0] = make_matrix(mxGetM(prhs[1]), mxGetN(prhs[1]));
+    return ElementwiseCall{trunc_uint(signal), mxGetPr(prhs[1]), mxGetPr(plhs[0]), element_count(prhs[1])};
+}
+
 }  // namespace vord
