@@ -1,5 +1,5 @@
 // A = VORD_getframe(FRAMESIZE [, COUNT [, TIME]]): COUNT frames (all of them
-// with one input, counted with getvec) as a COUNT-by-FRAMESIZE matrix, one
+// with one input, counted with getframe) as a COUNT-by-FRAMESIZE matrix, one
 // row per getframe call.
 #include "read_rows.h"
 

@@ -7,9 +7,10 @@
 %   Reads frames (every sample of every open signal in one frame interval:
 %   spf values for a signal with spf samples per frame) with the library's
 %   getframe. With FRAMESIZE alone, every frame of the record is read from
-%   frame 0 (the record is first counted with getvec). With COUNT, COUNT
-%   frames are read from the current position; with TIME as well, the input
-%   is first positioned at TIME (a positioning failure is not reported).
+%   frame 0 (the record is first counted with getframe, so also in
+%   high-resolution mode). With COUNT, COUNT frames are read from the current
+%   position; with TIME as well, the input is first positioned at TIME (a
+%   positioning failure is not reported).
 %
 %   Inputs:
 %     FRAMESIZE  values per frame: the width of A (the sum of the spf fields
@@ -54,3 +55,18 @@
 %! assert(VORD_getframe(2), X);
 %! assert(VORD_getframe(2, 2, 4), X(5:6, :));
 %! VORD_wfdbquit();
+%!test
+%! % Two signals at spf 2 and 1: whole frames also in high-resolution mode,
+%! % where a frame gives two sample vectors.
+%! f = fopen('gfh.dat', 'w'); fwrite(f, 1:9, 'int16', 0, 'ieee-le'); fclose(f);
+%! f = fopen('gfh.hea', 'w');
+%! fprintf(f, 'gfh 2 100 3\r\ngfh.dat 16x2 200 12 0 0\r\ngfh.dat 16 200 12 0 0\r\n');
+%! fclose(f);
+%! unwind_protect
+%!   VORD_setgvmode('WFDB_HIGHRES');
+%!   S = VORD_isigopen('gfh');
+%!   assert(VORD_getframe(3), [1 2 3; 4 5 6; 7 8 9]);
+%! unwind_protect_cleanup
+%!   VORD_wfdbquit();
+%!   VORD_setgvmode('WFDB_LOWRES');
+%! end_unwind_protect

@@ -87,7 +87,10 @@ inline void read_rows(mxArray *plhs[], int nrhs, const mxArray *prhs[], const ch
 
     if (nrhs == 1) {
         isigsettime(0);
-        while (getvec(buffer) > 0) {
+        // Counted with the call that fills the rows: getvec gives several
+        // vectors per frame in high-resolution mode or after setifreq, and a
+        // frame count taken from it would run the filling pass past the end.
+        while (read(buffer) > 0) {
             ++count;
             if (count == 0xffffffffu) break;
         }

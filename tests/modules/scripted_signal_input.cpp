@@ -142,18 +142,27 @@ TEST_F(SignalInput, GetvecOneInputStopsQuietlyAtAFailure) {
     EXPECT_EQ(reader.calls, 5);
 }
 
-TEST_F(SignalInput, GetframeCountsWithGetvecAndFillsWithGetframe) {
+TEST_F(SignalInput, GetframeCountsAndFillsWithGetframe) {
+    // As in high-resolution mode: getvec would give two vectors per frame
+    // (4 for the record's 2 frames), so a count taken with it would run the
+    // filling pass past the last frame.
     static Reader vec, frame;
     vec = Reader();
-    vec.good = 2;
+    vec.good = 4;
     frame = Reader();
     frame.width = 3;
+    frame.good = 2;
     scripted::script().getvec = [](WFDB_Sample *v) { return vec(v); };
     scripted::script().getframe = [](WFDB_Sample *v) { return frame(v); };
+    // Positioning at 0 starts the record again.
+    scripted::script().isigsettime = [](WFDB_Time) {
+        vec.calls = frame.calls = 0;
+        return 0;
+    };
     Arr n = num(3);
     Result res = call("VORD_getframe", {n.get()});
     ASSERT_FALSE(res.raised) << res.message;
-    EXPECT_EQ(scripted::calls(), (Calls{"isigsettime(0)", "getvec(ptr)", "getvec(ptr)", "getvec(ptr)",
+    EXPECT_EQ(scripted::calls(), (Calls{"isigsettime(0)", "getframe(ptr)", "getframe(ptr)", "getframe(ptr)",
                                         "isigsettime(0)", "getframe(ptr)", "getframe(ptr)"}));
     ASSERT_EQ(mxGetM(res.out.get()), 2u);
     ASSERT_EQ(mxGetN(res.out.get()), 3u);
