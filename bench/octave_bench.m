@@ -11,10 +11,10 @@
 function octave_bench()
   setenv('WFDB', ['. ' getenv('VORD_RECORDS')]);
   t = {};
-  t(end+1, :) = row('getvec(2), 30 min fmt 212', @() read_all('b212s2m30', 2), 648000, 15, 12);
-  t(end+1, :) = row('getvec(2), 30 min fmt 16', @() read_all('b16s2m30', 2), 648000, 15, 12);
+  t(end+1, :) = row('getvec(2), 30 min fmt 212', @() read_all('b212s2m30', 2), 648000, 25, 12);
+  t(end+1, :) = row('getvec(2), 30 min fmt 16', @() read_all('b16s2m30', 2), 648000, 25, 12);
   if exist(fullfile(getenv('VORD_RECORDS'), '100.hea'), 'file')
-    t(end+1, :) = row('getvec(2), record 100', @() read_all('100', 2), 650000, 15, 12);
+    t(end+1, :) = row('getvec(2), record 100', @() read_all('100', 2), 650000, 25, 12);
   end
   t(end+1, :) = row('getvec(12), 30 min fmt 212', @() read_all('b212s12m30', 12), 648000, 3, NaN);
   t(end+1, :) = row('getvec(2), 24 h fmt 212', @() read_all('b212s2h24', 2), 31104000, 2, NaN);
