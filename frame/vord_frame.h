@@ -409,7 +409,11 @@ inline ElementwiseCall signal_and_values(const char *module, int nrhs, mxArray *
     // A sparse array stores only its nonzeros: read as full it would run past them.
     if (mxIsSparse(prhs[1])) raise("The values must not be sparse.");
     double signal = read_scalar(prhs[0], "The signal number");
-    plhs[0] = make_matrix(mxGetM(prhs[1]), mxGetN(prhs[1]));
+    // Columns from the element count where there are rows: Octave 7 keeps a
+    // dimension list for mxGetN of a range input (1:5) and never frees it.
+    const size_t rows = mxGetM(prhs[1]);
+    const size_t cols = rows ? mxGetNumberOfElements(prhs[1]) / rows : mxGetN(prhs[1]);
+    plhs[0] = make_matrix(rows, cols);
     return ElementwiseCall{trunc_uint(signal), mxGetPr(prhs[1]), mxGetPr(plhs[0]), element_count(prhs[1])};
 }
 

@@ -13,8 +13,11 @@ void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
     // A sparse matrix holds only its nonzeros: reading it as full would run past them.
     if (!mxIsDouble(data) || mxIsComplex(data) || mxIsSparse(data))
         vord::raise("DATA must be a real double matrix.");
-    const uint32_t m = static_cast<uint32_t>(mxGetM(data));
-    const uint32_t n = static_cast<uint32_t>(mxGetN(data));
+    const size_t rows = mxGetM(data);
+    // Columns from the element count where there are rows: Octave 7 keeps a
+    // dimension list for mxGetN of a range input (1:5) and never frees it.
+    const uint32_t m = static_cast<uint32_t>(rows);
+    const uint32_t n = static_cast<uint32_t>(rows ? mxGetNumberOfElements(data) / rows : mxGetN(data));
     if (n > m) vord::raise("Input signals must be stored in columns");
     if (m > 0 && wfdb_output_frame_size) {
         const int need = wfdb_output_frame_size();
