@@ -280,9 +280,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // matrix, up to 2^31 elements: beyond what this process may hold the
         // host would raise its out-of-memory error, so such counts are cut
         // here to 100000 elements (or reads).
-        if (nrhs >= 2 && (std::strcmp(kModules[m], "VORD_getvec") == 0 ||
-                          std::strcmp(kModules[m], "VORD_getframe") == 0) &&
-            mxIsDouble(owned[1]) && mxGetNumberOfElements(owned[1]) >= 1 && !mxIsSparse(owned[1])) {
+        const bool reader = std::strcmp(kModules[m], "VORD_getvec") == 0 ||
+                            std::strcmp(kModules[m], "VORD_getframe") == 0;
+        if (reader && nrhs >= 2 && !mxIsDouble(owned[1]) && (mxIsNumeric(owned[1]) || mxIsLogical(owned[1]))) {
+            mxDestroyArray(owned[1]);  // counts of other classes: a small double instead
+            owned[1] = mxCreateDoubleScalar(3);
+        }
+        if (reader && nrhs >= 2 && mxIsDouble(owned[1]) && mxGetNumberOfElements(owned[1]) >= 1 &&
+            !mxIsSparse(owned[1])) {
             double &count = mxGetPr(owned[1])[0];
             double width = 1;
             if (mxIsDouble(owned[0]) && !mxIsSparse(owned[0]) && mxGetNumberOfElements(owned[0]) >= 1)
@@ -291,6 +296,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (as_uint32(count) * width > 1e5) count = std::floor(1e5 / width);
         }
         std::vector<const mxArray *> inputs(owned.begin(), owned.end());
+        // VORD_FUZZ_TRACE=1 names each call, to turn a finding into a test.
+        static const bool trace = std::getenv("VORD_FUZZ_TRACE") != nullptr;
+        if (trace) {
+            std::fprintf(stderr, "call %s nlhs=%d:", kModules[m], nlhs);
+            for (mxArray *a : owned)
+                std::fprintf(stderr, " %s[%zux%zu]%s", mxGetClassName(a), mxGetM(a), mxGetN(a),
+                             mxIsDouble(a) && mxGetNumberOfElements(a) && !mxIsSparse(a)
+                                 ? (" " + std::to_string(mxGetPr(a)[0])).c_str() : "");
+            std::fprintf(stderr, "\n");
+        }
         std::vector<mxArray *> copies;  // to see that no input is changed
         for (mxArray *a : owned) copies.push_back(mxDuplicateArray(a));
         size_t arrays_with_copies = mexstub::live_arrays();
