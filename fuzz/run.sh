@@ -4,7 +4,9 @@
 # Needs clang and its sanitizer runtime (Debian clang, libclang-rt-14-dev).
 # The corpora grow in build/fuzz/corpus/<target>/ (seeded from fuzz/corpus/);
 # findings (crash-*, leak-*, oom-*, timeout-*) are kept in
-# build/fuzz/findings/<target>/; each one becomes a regression test.
+# build/fuzz/findings/<target>/; each one becomes a regression test. Replay one
+# with build/fuzz/bin/fuzz_<target> <file> (for modules, VORD_FUZZ_TRACE=1
+# names each call and its inputs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
