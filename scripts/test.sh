@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian packages, when run as root), builds the
 # library, the MEX stand-in and every module, and runs every test: the C++
-# unit and module tests (ctest) and the Octave end-to-end tests.
+# unit and module tests (ctest), the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, a bounded run of every fuzz target, and the
+# Octave end-to-end tests, whose closing line "N passed, N failed" ends it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -12,6 +14,8 @@ cmake -S . -B build/stub -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/stub -j"$jobs"
 ctest --test-dir build/stub -j"$jobs" --output-on-failure
 
-if [ -f scripts/octave_tests.sh ]; then
-  bash scripts/octave_tests.sh
-fi
+bash scripts/sanitize_tests.sh
+bash scripts/fuzz_ci.sh
+
+# Octave end to end: every module's help-file tests and the cross-module suites.
+bash scripts/octave_tests.sh
