@@ -290,8 +290,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             !mxIsSparse(owned[1])) {
             double &count = mxGetPr(owned[1])[0];
             double width = 1;
-            if (mxIsDouble(owned[0]) && !mxIsSparse(owned[0]) && mxGetNumberOfElements(owned[0]) >= 1)
-                width = as_uint32(mxGetPr(owned[0])[0]);
+            if ((mxIsNumeric(owned[0]) || mxIsLogical(owned[0])) && !mxIsSparse(owned[0]) &&
+                mxGetNumberOfElements(owned[0]) >= 1)
+                width = as_uint32(mxGetScalar(owned[0]));
             if (width < 1) width = 1;  // no columns: still one read per row
             if (as_uint32(count) * width > 1e5) count = std::floor(1e5 / width);
         }
