@@ -2,7 +2,8 @@
 # Installs what the build needs (Debian packages, when run as root), builds the
 # library, the MEX stand-in and every module, and runs every test: the C++
 # unit and module tests (ctest), the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a bounded run of every fuzz target, and the
+# UndefinedBehaviorSanitizer, a bounded run of every fuzz target, a valgrind
+# leak check of every module in Octave, and the
 # Octave end-to-end tests, whose closing line "N passed, N failed" ends it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,8 @@ ctest --test-dir build/stub -j"$jobs" --output-on-failure
 
 bash scripts/sanitize_tests.sh
 bash scripts/fuzz_ci.sh
+# Every module in Octave under valgrind, N and 2N rounds: nothing may grow.
+bash scripts/leak_check.sh 5
 
 # Octave end to end: every module's help-file tests and the cross-module suites.
 bash scripts/octave_tests.sh
