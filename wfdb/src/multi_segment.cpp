@@ -51,15 +51,15 @@ void SegmentedReader::close_segment() {
 bool SegmentedReader::open_segment(size_t k, bool) {
     close_segment();
     seg_ = k;
-    const SegmentSpec &spec = master_.segments[k];
-    if (spec.name == "~") {
+    const SegmentSpec &segment = master_.segments[k];
+    if (segment.name == "~") {
         seg_null_ = true;
         seg_open_ = true;
         present_ = variable_ ? 1 : static_cast<int>(nsig_);
         return true;
     }
     HeaderInfo h;
-    if (read_header(spec.name, h, kHeaderInSegment) < 0) return false;
+    if (read_header(segment.name, h, kHeaderInSegment) < 0) return false;
     GroupOptions o;
     o.verify_checksums = false;
     o.frame_limit = h.nsamp > 0 ? h.nsamp : -1;
@@ -69,7 +69,7 @@ bool SegmentedReader::open_segment(size_t k, bool) {
     if (!variable_) {
         for (size_t i = 0; i < h.signals.size() && i < layout_.size(); ++i)
             if (h.signals[i].spf != layout_[i].spf) {
-                report("sigmap_init: wrong spf for signal %d in segment %s\n", static_cast<int>(i), spec.name.c_str());
+                report("sigmap_init: wrong spf for signal %d in segment %s\n", static_cast<int>(i), segment.name.c_str());
                 return false;
             }
         groups_ = open_header_groups(h, nsig_, o, opened);
@@ -77,13 +77,13 @@ bool SegmentedReader::open_segment(size_t k, bool) {
         long seg_fs = 0;
         for (const SignalSpec &s : h.signals) seg_fs += s.spf;
         if (seg_fs > frame_size_) {
-            report("sigmap_init: frame size too large in segment %s\n", spec.name.c_str());
+            report("sigmap_init: frame size too large in segment %s\n", segment.name.c_str());
             return false;
         }
         groups_ = open_header_groups(h, UINT_MAX, o, opened);
     }
     if (opened.empty() && !h.signals.empty()) {
-        report("isigopen: none of the signals for record %s is readable\n", spec.name.c_str());
+        report("isigopen: none of the signals for record %s is readable\n", segment.name.c_str());
         return false;
     }
     // Where each opened segment signal lies in the segment frame.
@@ -116,7 +116,7 @@ bool SegmentedReader::open_segment(size_t k, bool) {
             if (seg_pos[j] < 0 || h.signals[j].desc != layout_[i].desc) continue;
             const SignalSpec &s = h.signals[j];
             if (s.spf != layout_[i].spf)
-                report("sigmap_init: unexpected spf for signal %d in segment %s\n", static_cast<int>(j), spec.name.c_str());
+                report("sigmap_init: unexpected spf for signal %d in segment %s\n", static_cast<int>(j), segment.name.c_str());
             m.from = seg_pos[j];
             m.count = std::min(s.spf, layout_[i].spf);
             double G = layout_[i].gain, g = s.gain;
@@ -127,7 +127,7 @@ bool SegmentedReader::open_segment(size_t k, bool) {
                     m.shift = layout_[i].baseline - m.factor * s.baseline;
                     if (m.factor < 1)
                         report("sigmap_init: loss of precision in signal %d in segment %s\n", static_cast<int>(j),
-                               spec.name.c_str());
+                               segment.name.c_str());
                 } else {
                     m.scale = true;
                     m.factor = 1;

@@ -119,7 +119,7 @@ int read_frame(int32_t *out) {
         for (size_t i = 0; i < s.signals.size(); ++i) {
             const InputSignal &sig = s.signals[i];
             int32_t *v = out + sig.frame_pos;
-            for (int k = 0; k < sig.spec.spf; ++k) {
+            for (int k = 0; k < sig.params.spf; ++k) {
                 if (v[k] == WFDB_INVALID_SAMPLE) v[k] = s.last_valid[i];
                 else s.last_valid[i] = v[k];
             }
@@ -150,7 +150,7 @@ int raw_getvec(int32_t *v) {
         for (size_t i = 0; i < s.signals.size(); ++i) {
             const InputSignal &sig = s.signals[i];
             v[i] = s.hr_frame[static_cast<size_t>(sig.frame_pos) +
-                              static_cast<size_t>(s.hr_index) * static_cast<size_t>(sig.spec.spf) /
+                              static_cast<size_t>(s.hr_index) * static_cast<size_t>(sig.params.spf) /
                                   static_cast<size_t>(s.spf_max)];
         }
         if (++s.hr_index >= s.spf_max) s.hr_index = 0;
@@ -160,7 +160,7 @@ int raw_getvec(int32_t *v) {
     for (size_t i = 0; i < s.signals.size(); ++i) {
         const InputSignal &sig = s.signals[i];
         const int32_t *x = s.frame.data() + sig.frame_pos;
-        int k = sig.spec.spf;
+        int k = sig.params.spf;
         if (k == 1) { v[i] = x[0]; continue; }
         long long sum = 0;
         bool invalid = false;
@@ -368,8 +368,8 @@ int open_record(const char *record_arg, WFDB_Siginfo *siarray, int nsig) {
         int pos = s.frame_size;
         for (const SignalSpec &sp : mr->signals()) {
             InputSignal is;
-            is.spec = sp;
-            is.spec.group = first_group + sp.group;
+            is.params = sp;
+            is.params.group = first_group + sp.group;
             is.source = static_cast<unsigned>(s.sources.size());
             is.index_in_reader = k++;
             is.frame_pos = pos;
@@ -393,13 +393,13 @@ int open_record(const char *record_arg, WFDB_Siginfo *siarray, int nsig) {
             unsigned group = s.groups++;
             for (unsigned k = 0; k < g->signal_count(); ++k, ++oi) {
                 InputSignal is;
-                is.spec = h.signals[opened[oi]];
-                is.spec.group = group;
+                is.params = h.signals[opened[oi]];
+                is.params.group = group;
                 is.source = static_cast<unsigned>(s.sources.size());
                 is.reader = g.get();
                 is.index_in_reader = k;
                 is.frame_pos = s.frame_size;
-                s.frame_size += is.spec.spf;
+                s.frame_size += is.params.spf;
                 added.push_back(is);
             }
             s.source_first_group.push_back(group);
@@ -412,9 +412,9 @@ int open_record(const char *record_arg, WFDB_Siginfo *siarray, int nsig) {
     }
     s.ever_opened = true;
     for (InputSignal &is : added) {
-        if (is.spec.spf != 1) s.all_spf1 = false;
-        s.spf_max = std::max(s.spf_max, is.spec.spf);
-        s.last_valid.push_back(is.spec.initval);
+        if (is.params.spf != 1) s.all_spf1 = false;
+        s.spf_max = std::max(s.spf_max, is.params.spf);
+        s.last_valid.push_back(is.params.initval);
         s.signals.push_back(is);
     }
     s.frame.assign(static_cast<size_t>(s.frame_size), 0);
@@ -424,7 +424,7 @@ int open_record(const char *record_arg, WFDB_Siginfo *siarray, int nsig) {
     update_samp_freq();
     refresh_fast();
     if (siarray)
-        for (size_t i = 0; i < added.size(); ++i) fill_siginfo(siarray[i], added[i].spec, true);
+        for (size_t i = 0; i < added.size(); ++i) fill_siginfo(siarray[i], added[i].params, true);
     return static_cast<int>(added.size());
 }
 
@@ -452,8 +452,8 @@ unsigned input_signal_count() { return static_cast<unsigned>(in().signals.size()
 bool input_signal_calibration(unsigned s, double &gain, int &baseline) {
     const InputState &st = in();
     if (s >= st.signals.size()) return false;
-    gain = st.signals[s].spec.gain;
-    baseline = st.signals[s].spec.baseline;
+    gain = st.signals[s].params.gain;
+    baseline = st.signals[s].params.baseline;
     return true;
 }
 
@@ -666,7 +666,7 @@ WFDB_API int wfdbgetskew(WFDB_Signal s) {
         const InputState &st = in();
         if (s >= st.signals.size()) return 0;
         const InputSignal &sig = st.signals[s];
-        return sig.reader ? sig.reader->skew(sig.index_in_reader) : sig.spec.skew;
+        return sig.reader ? sig.reader->skew(sig.index_in_reader) : sig.params.skew;
     });
 }
 
@@ -687,7 +687,7 @@ WFDB_API void wfdbsetskew(WFDB_Signal s, int skew) {
 WFDB_API long wfdbgetstart(WFDB_Signal s) {
     return guarded("wfdbgetstart", 0L, [&] {
         const InputState &st = in();
-        if (s < st.signals.size()) return st.signals[s].spec.offset;
+        if (s < st.signals.size()) return st.signals[s].params.offset;
         if (s == 0 && !st.header.signals.empty()) return st.header.signals[0].offset;
         return 0L;
     });
@@ -770,7 +770,7 @@ WFDB_API int findsig(char *name) {
             if (v < st.signals.size()) return static_cast<int>(v);
         }
         for (size_t i = 0; i < st.signals.size(); ++i)
-            if (st.signals[i].spec.desc == name) return static_cast<int>(i);
+            if (st.signals[i].params.desc == name) return static_cast<int>(i);
         return -1;
     });
 }

@@ -13,7 +13,7 @@ namespace wfdb {
 
 // One open input signal.
 struct InputSignal {
-    SignalSpec spec;          // as read from the header; group = open-group number
+    SignalSpec params;        // as read from the header; group = open-group number
     unsigned source = 0;      // index into InputState::sources
     GroupReader *reader = nullptr;  // its group reader (null in multi-segment records)
     unsigned index_in_reader = 0;
