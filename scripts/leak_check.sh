@@ -53,7 +53,10 @@ status=0
 if [ "$ours1" != 0 ] || [ "$ours2" != 0 ]; then
   echo "leak_check: losses in the library or the modules (see build/leak-check-*.log)"; status=1
 fi
-if [ $((lost2 - host2)) -gt $((lost1 - host1)) ]; then
+# Octave's own one-time losses vary a little from run to run (about a kilobyte
+# seen); growth beyond this slack is a loss per call.
+slack=${VORD_LEAK_SLACK:-4096}
+if [ $((lost2 - host2)) -gt $((lost1 - host1 + slack)) ]; then
   echo "leak_check: definitely lost bytes grow with the number of calls"; status=1
 fi
 if [ "$host2" -gt "$host1" ]; then

@@ -18,7 +18,7 @@ ctest --test-dir build/stub -j"$jobs" --output-on-failure
 bash scripts/sanitize_tests.sh
 bash scripts/fuzz_ci.sh
 # Every module in Octave under valgrind, N and 2N rounds: nothing may grow.
-bash scripts/leak_check.sh 5
+bash scripts/leak_check.sh 10
 
 # Octave end to end: every module's help-file tests and the cross-module suites.
 bash scripts/octave_tests.sh
