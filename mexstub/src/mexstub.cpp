@@ -202,7 +202,7 @@ void set_echo(bool echo) { host().echo = echo; }
 
 mxArray *make_char_matrix(std::size_t rows, std::size_t cols, const char *column_order_text) {
     mxArray *a = new_data_array(mxCHAR_CLASS, {rows, cols}, false);
-    if (column_order_text && rows * cols) std::memcpy(a->real.data(), column_order_text, rows * cols);
+    if (column_order_text && rows * cols != 0) std::memcpy(a->real.data(), column_order_text, rows * cols);
     return a;
 }
 
