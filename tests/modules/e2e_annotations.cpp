@@ -3,6 +3,7 @@
 // through VORD_getann, positioning, and the annotation files of the shared
 // records.
 #include "harness.hpp"
+#include "scratch.hpp"
 
 #include <wfdb/ecgcodes.h>
 #include <wfdb/wfdb.h>
@@ -59,26 +60,8 @@ Arr anninfo(const std::string &name, const std::string &stat) {
     return structs(1, 1, {"name", "stat"}, std::move(v));
 }
 
-class E2eAnnotations : public testing::Test {
+class E2eAnnotations : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/vord_e2e_annot_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        ASSERT_EQ(getcwd(old_, sizeof old_), old_);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        char path[] = ".";
-        setwfdb(path);
-        wfdbquiet();
-    }
-    void TearDown() override {
-        if (dir_.empty()) return;  // skipped before the folder was made
-        wfdbquit();
-        wfdbverbose();
-        ASSERT_EQ(chdir(old_), 0);
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
     void open(const std::string &record, const std::string &name, const std::string &stat) {
         Arr rec = str(record), info = anninfo(name, stat);
         Result r = call("VORD_annopen", {rec.get(), info.get()}, 0);
@@ -98,8 +81,6 @@ protected:
         if (limit) return call("VORD_getann", {n.get(), limit});
         return call("VORD_getann", {n.get()});
     }
-    std::string dir_;
-    char old_[4096];
 };
 
 TEST_F(E2eAnnotations, MitRoundTripWithExactBytes) {

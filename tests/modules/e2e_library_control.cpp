@@ -13,66 +13,14 @@
 #include <wfdb/wfdb.h>
 
 #include "harness.hpp"
+#include "scratch.hpp"
 
 using namespace vordtest;
 
 namespace {
 
-void write_file(const std::string &name, const std::string &bytes) {
-    std::FILE *f = std::fopen(name.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << name;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-std::string read_file(const std::string &name) {
-    std::string out;
-    std::FILE *f = std::fopen(name.c_str(), "rb");
-    if (!f) return out;
-    char b[4096];
-    size_t n;
-    while ((n = std::fread(b, 1, sizeof b, f)) > 0) out.append(b, n);
-    std::fclose(f);
-    return out;
-}
-
-// Format 16: two bytes per sample, little-endian.
-std::string fmt16(const std::vector<int> &samples) {
-    std::string out;
-    for (int v : samples) {
-        out += static_cast<char>(v & 0xff);
-        out += static_cast<char>((v >> 8) & 0xff);
-    }
-    return out;
-}
-
-void set_path(const std::string &p) {
-    std::vector<char> b(p.begin(), p.end());
-    b.push_back('\0');
-    setwfdb(b.data());
-}
-
 // Each test runs in its own scratch folder, which is the whole WFDB path.
-class LibraryControlE2E : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vord_e2e_control_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        wfdbquit();
-        set_path(".");
-        wfdbquiet();
-    }
-    void TearDown() override {
-        wfdbquit();
-        wfdbverbose();
-        EXPECT_EQ(chdir(old_), 0);
-    }
-    std::string dir_;
-    char old_[PATH_MAX];
-};
+class LibraryControlE2E : public ScratchFolderTest {};
 
 TEST_F(LibraryControlE2E, WfdbfileAndGetwfdb) {
     mkdir("w1", 0755);

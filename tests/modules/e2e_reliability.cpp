@@ -21,17 +21,11 @@
 #include <wfdb/wfdb.h>
 
 #include "harness.hpp"
+#include "scratch.hpp"
 
 using namespace vordtest;
 
 namespace {
-
-void write_file(const std::string &name, const std::string &bytes) {
-    std::FILE *f = std::fopen(name.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << name;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
 
 // Every module built into the mex/ folder.
 std::vector<std::string> built_modules() {
@@ -52,26 +46,16 @@ std::vector<std::string> built_modules() {
     return names;
 }
 
-class ModuleErrorPaths : public ::testing::Test {
+class ModuleErrorPaths : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vord_e2e_reliability_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-        ASSERT_EQ(chdir(root_.c_str()), 0);
-        wfdbquiet();
-        wfdbquit();
-        setwfdb(const_cast<char *>("."));
+        ScratchFolderTest::SetUp();
         write_fixtures();
     }
     void TearDown() override {
-        wfdbquit();
         setgvmode(0);
         setsampfreq(0);
-        wfdbverbose();
-        EXPECT_EQ(chdir(old_), 0);
-        EXPECT_EQ(std::system(("rm -rf '" + root_ + "'").c_str()), 0);
+        ScratchFolderTest::TearDown();
     }
     // Two format-16 signals of 20 frames and an annotation file (N at 10,
     // V at 20 with aux "ab").
@@ -82,8 +66,6 @@ protected:
         write_file("r.dat", dat);
         write_file("r.atr", std::string("\x0a\x04\x0a\x14\x02\xfc" "ab\x00\x00", 10));
     }
-    std::string root_;
-    char old_[4096];
 };
 
 // The input sets of the sweep; each is given to every module.

@@ -12,48 +12,22 @@
 #include <wfdb/wfdb.h>
 
 #include "harness.hpp"
+#include "scratch.hpp"
 
 using namespace vordtest;
 
 namespace {
-
-void write_file(const std::string &name, const std::string &bytes) {
-    std::FILE *f = std::fopen(name.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << name;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-std::string fmt16(const std::vector<int> &samples) {
-    std::string out;
-    for (int v : samples) {
-        out += static_cast<char>(v & 0xff);
-        out += static_cast<char>((v >> 8) & 0xff);
-    }
-    return out;
-}
-
-void set_path(const std::string &p) {
-    std::vector<char> b(p.begin(), p.end());
-    b.push_back('\0');
-    setwfdb(b.data());
-}
 
 std::vector<double> column_order(const mxArray *a) {
     const double *p = mxGetPr(a);
     return std::vector<double>(p, p + mxGetM(a) * mxGetN(a));
 }
 
-class SignalInputE2E : public ::testing::Test {
+class SignalInputE2E : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vord_e2e_input_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        wfdbquiet();
-        wfdbquit();
+        ScratchFolderTest::SetUp();
         setgvmode(0);
-        set_path(dir_);
         // r: two signals, spf 2 and 1, 4 frames with checksums.
         // frames: (a0 a1 b) = (1 3 10) (5 7 20) (9 11 30) (13 15 40)
         write_file(dir_ + "/r.dat", fmt16({1, 3, 10, 5, 7, 20, 9, 11, 30, 13, 15, 40}));
@@ -68,16 +42,14 @@ protected:
         write_file(dir_ + "/c.hea", "c 1 100 3\nc.dat 16 200 12 0 1 7 0 x\n");
     }
     void TearDown() override {
-        wfdbquit();
         setgvmode(0);
-        wfdbverbose();
+        ScratchFolderTest::TearDown();
     }
     void open(const char *record) {
         Arr r = str(record);
         Result res = call("VORD_isigopen", {r.get()});
         ASSERT_FALSE(res.raised) << res.message;
     }
-    std::string dir_;
 };
 
 TEST_F(SignalInputE2E, GetvecAllCountAndTime) {

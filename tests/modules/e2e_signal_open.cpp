@@ -13,63 +13,36 @@
 #include <wfdb/wfdb.h>
 
 #include "harness.hpp"
+#include "scratch.hpp"
 
 using namespace vordtest;
 
 namespace {
 
-class SignalOpen : public ::testing::Test {
+class SignalOpen : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vord-e2e-open.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::string path = dir_;
-        if (shared_exists()) path += std::string(" ") + VORD_SHARED_RECORDS;
-        wfdbquit();
-        setwfdb(&path[0]);
-        wfdbquiet();  // the library's own messages are not under test here
-    }
-    void TearDown() override {
-        wfdbquit();
-        wfdbverbose();
-        std::string command = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        ScratchFolderTest::SetUp();
+        if (shared_exists()) set_path(std::string(". ") + VORD_SHARED_RECORDS);
     }
     static bool shared_exists() {
         struct stat st;
         return stat(VORD_SHARED_RECORDS, &st) == 0 && S_ISDIR(st.st_mode);
     }
-    void write(const std::string &name, const std::string &bytes) {
-        std::ofstream f(dir_ + "/" + name, std::ios::binary);
-        f << bytes;
-        ASSERT_TRUE(f.good()) << name;
-    }
     Result open(const std::string &record, int nlhs = 1) {
         Arr r = str(record);
         return call("VORD_isigopen", {r.get()}, nlhs);
     }
-    std::string dir_;
 };
 
-// Format 16: two bytes per sample, little-endian.
-std::string fmt16(const std::vector<int> &samples) {
-    std::string out;
-    for (int s : samples) {
-        out += static_cast<char>(s & 0xff);
-        out += static_cast<char>((s >> 8) & 0xff);
-    }
-    return out;
-}
-
 TEST_F(SignalOpen, DescribesEveryFieldOfAWrittenRecord) {
-    write("tiny.hea",
+    write_file("tiny.hea",
           "tiny 3 250 4\n"
           "tiny.dat 16 100(-3)/uV 12 5 7 1234 0 first signal\n"
           "tiny.dat 16 200.25 10 0 -2 -77 0 second\n"
           "other.dat 16 0 16 0 0 0 0\n");
-    write("tiny.dat", fmt16({7, -2, 1, 3, 4, 5, 6, 7}));
-    write("other.dat", fmt16({0, 0, 0, 0}));
+    write_file("tiny.dat", fmt16({7, -2, 1, 3, 4, 5, 6, 7}));
+    write_file("other.dat", fmt16({0, 0, 0, 0}));
     Result r = open("tiny");
     ASSERT_FALSE(r.raised) << r.message;
     const mxArray *s = r.out.get();
@@ -104,8 +77,8 @@ TEST_F(SignalOpen, DescribesEveryFieldOfAWrittenRecord) {
 
 TEST_F(SignalOpen, HeaSuffixNamesTheSameRecord) {
     // The library cuts the suffix off in place: in the module's own copy.
-    write("suffix.hea", "suffix 1 250 1\nsuffix.dat 16 200 12 0 3 0 0 only\n");
-    write("suffix.dat", fmt16({3}));
+    write_file("suffix.hea", "suffix 1 250 1\nsuffix.dat 16 200 12 0 3 0 0 only\n");
+    write_file("suffix.dat", fmt16({3}));
     Arr name = str("suffix.hea");
     Result r = call("VORD_isigopen", {name.get()});
     ASSERT_FALSE(r.raised) << r.message;
@@ -122,14 +95,14 @@ TEST_F(SignalOpen, MissingHeaderRaises) {
 }
 
 TEST_F(SignalOpen, MalformedHeaderRaises) {
-    write("bad.hea", "bad 1 250 -5\nbad.dat 16\n");  // a negative number of samples
+    write_file("bad.hea", "bad 1 250 -5\nbad.dat 16\n");  // a negative number of samples
     Result r = open("bad");
     EXPECT_TRUE(r.raised);
     EXPECT_EQ(r.message, "Failure: incorrect header file format");
 }
 
 TEST_F(SignalOpen, RecordWithoutSignalsGivesAnEmptyColumn) {
-    write("nosig.hea", "nosig 0 360 650000\n");
+    write_file("nosig.hea", "nosig 0 360 650000\n");
     Result r = open("nosig");
     ASSERT_FALSE(r.raised) << r.message;
     ASSERT_TRUE(mxIsStruct(r.out.get()));
@@ -140,8 +113,8 @@ TEST_F(SignalOpen, RecordWithoutSignalsGivesAnEmptyColumn) {
 
 TEST_F(SignalOpen, UnreadableSignalFilesGiveTheSignalsThatOpened) {
     // The header announces two groups; only the second one's file exists.
-    write("half.hea", "half 2 250 2\nabsent.dat 16 200 12 0 0 0 0 a\nthere.dat 16 200 12 0 0 0 0 b\n");
-    write("there.dat", fmt16({1, 2}));
+    write_file("half.hea", "half 2 250 2\nabsent.dat 16 200 12 0 0 0 0 a\nthere.dat 16 200 12 0 0 0 0 b\n");
+    write_file("there.dat", fmt16({1, 2}));
     Result r = open("half");
     ASSERT_FALSE(r.raised) << r.message;
     ASSERT_EQ(mxGetM(r.out.get()), 1u);
@@ -150,8 +123,8 @@ TEST_F(SignalOpen, UnreadableSignalFilesGiveTheSignalsThatOpened) {
 }
 
 TEST_F(SignalOpen, SignalsStayOpenForTheLibrary) {
-    write("two.hea", "two 2 250 3\ntwo.dat 16 200 12 0 10 0 0\ntwo.dat 16 200 12 0 20 0 0\n");
-    write("two.dat", fmt16({10, 20, 11, 21, 12, 22}));
+    write_file("two.hea", "two 2 250 3\ntwo.dat 16 200 12 0 10 0 0\ntwo.dat 16 200 12 0 20 0 0\n");
+    write_file("two.dat", fmt16({10, 20, 11, 21, 12, 22}));
     Result r = open("two", 0);  // no output requested: still stored
     ASSERT_FALSE(r.raised) << r.message;
     ASSERT_NE(r.out, nullptr);

@@ -11,21 +11,11 @@
 #include <wfdb/wfdb.h>
 
 #include "harness.hpp"
+#include "scratch.hpp"
 
 using namespace vordtest;
 
 namespace {
-
-std::string read_file(const std::string &name) {
-    std::string out;
-    std::FILE *f = std::fopen(name.c_str(), "rb");
-    if (!f) return "<missing>";
-    char b[4096];
-    size_t n;
-    while ((n = std::fread(b, 1, sizeof b, f)) > 0) out.append(b, n);
-    std::fclose(f);
-    return out;
-}
 
 // Format 212 from its definition: pairs of 12-bit values in 3 bytes, a
 // trailing single value in 2.
@@ -45,37 +35,13 @@ std::string pack212(const std::vector<int> &stream) {
     return out;
 }
 
-std::string pack16(const std::vector<int> &stream) {
-    std::string out;
-    for (int v : stream) {
-        out.push_back(static_cast<char>(v & 0xff));
-        out.push_back(static_cast<char>((v >> 8) & 0xff));
-    }
-    return out;
-}
-
-class SignalOutputE2E : public ::testing::Test {
+class SignalOutputE2E : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vord_e2e_output_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-        ASSERT_EQ(chdir(root_.c_str()), 0);
-        wfdbquiet();
-        wfdbquit();
+        ScratchFolderTest::SetUp();
         setcfreq(0);
         setbasecount(0);
-        setwfdb(const_cast<char *>("."));
     }
-    void TearDown() override {
-        wfdbquit();
-        wfdbverbose();
-        EXPECT_EQ(chdir(old_), 0);
-        EXPECT_EQ(std::system(("rm -rf '" + root_ + "'").c_str()), 0);
-    }
-    std::string root_;
-    char old_[4096];
 };
 
 TEST_F(SignalOutputE2E, ThreeSignalRecordWrittenAndReadBack) {
@@ -123,7 +89,7 @@ TEST_F(SignalOutputE2E, ThreeSignalRecordWrittenAndReadBack) {
         b.push_back(f[2]);
     }
     EXPECT_EQ(read_file("rec1.dat"), pack212(a));
-    EXPECT_EQ(read_file("rec1b.dat"), pack16(b));
+    EXPECT_EQ(read_file("rec1b.dat"), fmt16(b));
 
     // Read back through the modules' library.
     Result opened = call("VORD_isigopen", {name.get()});
@@ -159,7 +125,7 @@ TEST_F(SignalOutputE2E, TemplateRecordThroughOsigopen) {
     Arr out = str("copy");
     ASSERT_FALSE(call("VORD_newheader", {out.get()}).raised);
     wfdbquit();
-    EXPECT_EQ(read_file("t.dat"), pack16({1, -1, 2, -2, 3, -3}));
+    EXPECT_EQ(read_file("t.dat"), fmt16({1, -1, 2, -2, 3, -3}));
     EXPECT_EQ(read_file("copy.hea"),
               "copy 2 250 3\r\nt.dat 16 100/uV 16 0 1 6 0 one\r\nt.dat 16 100/uV 16 0 -1 -6 0 two\r\n");
 }
@@ -171,7 +137,7 @@ TEST_F(SignalOutputE2E, SetheaderFromAnEditedDescription) {
     std::fclose(f);
     f = std::fopen("src.dat", "wb");
     ASSERT_NE(f, nullptr);
-    const std::string data = pack16({5, 5, 5, 5});
+    const std::string data = fmt16({5, 5, 5, 5});
     std::fwrite(data.data(), 1, data.size(), f);
     std::fclose(f);
     Arr name = str("src");
