@@ -14,25 +14,12 @@
 #include "instance.hpp"
 #include <wfdb/wfdb.h>
 
+#include "file_bytes.hpp"
+
 namespace output_test {
 
-inline std::string read_file(const std::string &name) {
-    std::string out;
-    std::FILE *f = std::fopen(name.c_str(), "rb");
-    if (!f) return "<missing>";
-    char b[4096];
-    size_t n;
-    while ((n = std::fread(b, 1, sizeof b, f)) > 0) out.append(b, n);
-    std::fclose(f);
-    return out;
-}
-
-inline void write_file(const std::string &name, const std::string &text) {
-    std::FILE *f = std::fopen(name.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << name;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
+using file_bytes::read_file;
+using file_bytes::write_file;
 
 inline bool exists(const std::string &name) {
     struct stat st;

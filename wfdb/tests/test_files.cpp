@@ -14,27 +14,14 @@
 #include "instance.hpp"
 #include <wfdb/wfdb.h>
 
+#include "file_bytes.hpp"
+
 using wfdb::instance;
 
 namespace {
 
-void write_file(const std::string &name, const std::string &text) {
-    std::FILE *f = std::fopen(name.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << name;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
-
-std::string read_file(const std::string &name) {
-    std::string out;
-    std::FILE *f = std::fopen(name.c_str(), "rb");
-    if (!f) return "<missing>";
-    char b[4096];
-    size_t n;
-    while ((n = std::fread(b, 1, sizeof b, f)) > 0) out.append(b, n);
-    std::fclose(f);
-    return out;
-}
+using file_bytes::write_file;
+using file_bytes::read_file;
 
 // Each test runs in a fresh folder tree: work/ is the current folder and db/
 // a database folder beside it.

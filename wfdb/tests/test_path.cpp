@@ -13,9 +13,13 @@
 #include "path.hpp"
 #include <wfdb/wfdb.h>
 
+#include "file_bytes.hpp"
+
 using wfdb::instance;
 
 namespace {
+
+using file_bytes::write_file;
 
 using List = std::vector<std::string>;
 
@@ -23,13 +27,6 @@ std::string temp_dir() {
     char pattern[] = "/tmp/vord_path_XXXXXX";
     const char *d = mkdtemp(pattern);
     return d ? d : "";
-}
-
-void write_file(const std::string &name, const std::string &text) {
-    std::FILE *f = std::fopen(name.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
 }
 
 TEST(ParsePath, Separators) {
