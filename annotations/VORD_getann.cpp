@@ -50,7 +50,7 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         limit = vord::read_scalar(prhs[1], "The limit");
         if (limit <= -1) vord::raise("The limit must not be negative.");
     }
-    WFDB_Annotation annot;
+    WFDB_Annotation annot{};  // members a library leaves unset read as zero, never as stale pointers
     int status = getann(an, &annot);
     if (status < 0) {
         if (status == -2) vord::raise("Failure: incorrect annotator number specified");
