@@ -196,6 +196,116 @@ TEST_F(E2eAnnotations, ContinuingWithinAnnotationsThatShareATime) {
     EXPECT_EQ(field_number(rest.out.get(), 2, "time"), 200);
 }
 
+// A SKIP word and its signed 32-bit interval (high 16-bit word first).
+void skip(Bytes &b, long interval) {
+    uint32_t v = static_cast<uint32_t>(static_cast<int32_t>(interval));
+    word(b, 59, 0);
+    b.insert(b.end(), {static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24),
+                       static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)});
+}
+
+void write_bytes(const std::string &name, const Bytes &b) {
+    write_file(name, std::string(b.begin(), b.end()));
+}
+
+std::vector<double> times_of(const mxArray *a) {
+    std::vector<double> t;
+    for (size_t i = 0; a && i < mxGetM(a); ++i) t.push_back(field_number(a, i, "time"));
+    return t;
+}
+
+// Files whose annotations a read that rewinds gets wrong, read in steps of
+// the given limits (0: no limit); every step must return exactly the
+// annotations that follow the previous one, in the file's order.
+TEST_F(E2eAnnotations, ReadsInStepsReturnTheFileInItsOwnOrder) {
+    struct Step { double limit; std::vector<double> times; std::vector<double> types; const char *message; };
+    struct Case { const char *name; Bytes file; std::vector<Step> steps; };
+    Bytes unordered, same_time, negative_first, cut;
+    // Times 100, 10, 110: the file is out of order.
+    word(unordered, NORMAL, 100);
+    skip(unordered, -90);
+    word(unordered, PVC, 0);
+    word(unordered, NORMAL, 100);
+    word(unordered, 0, 0);
+    // Three annotations at time 50 (two identical), then one at 60.
+    word(same_time, NORMAL, 50);
+    word(same_time, NORMAL, 0);
+    word(same_time, PVC, 0);
+    word(same_time, NORMAL, 10);
+    word(same_time, 0, 0);
+    // The first annotation at a negative time.
+    skip(negative_first, -5);
+    word(negative_first, NORMAL, 0);
+    word(negative_first, PVC, 12);
+    word(negative_first, 0, 0);
+    // Ten annotations; the file lacks its last byte, so the tenth (read one
+    // word ahead) is lost to the damage.
+    for (int i = 0; i < 10; ++i) word(cut, NORMAL, 10);
+    word(cut, 0, 0);
+    cut.pop_back();
+    const char *damage = "Failure: unexpected physical end of file";
+    Case cases[] = {
+        {"unordered", unordered,
+         {{1, {100}, {NORMAL}, ""}, {0, {10, 110}, {PVC, NORMAL}, ""}, {0, {}, {}, "End of file"}}},
+        {"same_time", same_time,
+         {{1, {50}, {NORMAL}, ""}, {0, {50, 50, 60}, {NORMAL, PVC, NORMAL}, ""}}},
+        {"same_time_by_two", same_time,
+         {{2, {50, 50}, {NORMAL, NORMAL}, ""}, {1, {50}, {PVC}, ""}, {5, {60}, {NORMAL}, ""}}},
+        {"negative_first", negative_first,
+         {{0, {-5, 7}, {NORMAL, PVC}, ""}}},
+        {"negative_first_by_one", negative_first,
+         {{1, {-5}, {NORMAL}, ""}, {1, {7}, {PVC}, ""}, {1, {}, {}, "End of file"}}},
+        {"cut", cut,
+         {{5, {10, 20, 30, 40, 50}, {NORMAL, NORMAL, NORMAL, NORMAL, NORMAL}, ""},
+          {0, {60, 70, 80, 90}, {NORMAL, NORMAL, NORMAL, NORMAL}, ""},
+          {0, {}, {}, damage}, {1, {}, {}, damage}}},
+        {"cut_whole", cut,
+         {{0, {10, 20, 30, 40, 50, 60, 70, 80, 90}, {}, ""}, {0, {}, {}, damage}}},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(std::string("steps.") + c.name, c.file);
+        open("steps", c.name, "WFDB_READ");
+        for (size_t k = 0; k < c.steps.size(); ++k) {
+            SCOPED_TRACE(k);
+            const Step &st = c.steps[k];
+            Arr lim = num(st.limit);
+            Result r = get(0, st.limit > 0 ? lim.get() : nullptr);
+            EXPECT_EQ(r.message, st.message);
+            if (*st.message) continue;
+            EXPECT_EQ(times_of(r.out.get()), st.times);
+            for (size_t i = 0; i < st.types.size() && r.out && i < mxGetM(r.out.get()); ++i)
+                EXPECT_EQ(field_number(r.out.get(), i, "anntyp"), st.types[i]);
+        }
+        ASSERT_FALSE(call("VORD_iannclose", {num(0).get()}, 0).raised);
+    }
+}
+
+// Reading one annotator leaves the others where they were.
+TEST_F(E2eAnnotations, ReadingOneAnnotatorMovesNoOther) {
+    Bytes a, b;
+    for (int i = 0; i < 5; ++i) word(a, NORMAL, 10);  // 10 ... 50
+    word(a, 0, 0);
+    for (int i = 0; i < 4; ++i) word(b, PVC, 3);  // 3 ... 12
+    word(b, 0, 0);
+    write_bytes("two.a", a);
+    write_bytes("two.b", b);
+    std::vector<std::vector<Arr>> v(2);
+    v[0].push_back(str("a"));
+    v[0].push_back(str("WFDB_READ"));
+    v[1].push_back(str("b"));
+    v[1].push_back(str("WFDB_READ"));
+    Arr rec = str("two"), info = structs(2, 1, {"name", "stat"}, std::move(v));
+    ASSERT_FALSE(call("VORD_annopen", {rec.get(), info.get()}, 0).raised);
+    Arr three = num(3), one = num(1);
+    EXPECT_EQ(times_of(get(0, three.get()).out.get()), (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(times_of(get(1, one.get()).out.get()), (std::vector<double>{3}));
+    EXPECT_EQ(times_of(get(1).out.get()), (std::vector<double>{6, 9, 12}));
+    EXPECT_EQ(times_of(get(0).out.get()), (std::vector<double>{40, 50}));
+    EXPECT_EQ(get(1).message, "End of file");
+    EXPECT_EQ(get(0).message, "End of file");
+}
+
 TEST_F(E2eAnnotations, OutOfOrderWritesAreSortedAtClose) {
     open("ord", "o", "WFDB_WRITE");
     put(0, {{300, 1, 0, 0, 0, ""}, {100, 5, 0, 0, 0, ""}, {200, 1, 0, 0, 0, ""}});
