@@ -635,17 +635,31 @@ WFDB_API int setifreq(WFDB_Frequency f) {
             refresh_fast();
             return -1;
         }
-        r.in_freq = f;
-        setafreq(f);
-        refresh_fast();
+        // The two frequencies' common step h (to 0.005 Hz) gives the
+        // resampler's integer ratio M:N. Refused, rather than resampled at a
+        // wrong ratio: a step that is not found within the bound (an infinite
+        // or absurdly large or small f), a ratio too large for the
+        // resampler's arithmetic, or one that misses f/SampFreq.
         double g = r.samp_freq, h = f;
         for (int guard = 0; std::fabs(h - g) > 0.005 && guard < 100000; ++guard) {
             if (g > h) g -= h;
             else h -= g;
         }
+        const double m = r.samp_freq / h + 0.5, n = f / h + 0.5, limit = 1 << 30;
+        if (!std::isfinite(f) || !(std::fabs(h - g) <= 0.005) || !(m < limit) || !(n < limit) ||
+            !(std::fabs(std::max(std::floor(m), 1.0) * f - std::max(std::floor(n), 1.0) * r.samp_freq) <=
+              1e-3 * f * std::max(std::floor(m), 1.0))) {
+            report("setifreq: can't resample %g Hz to %g Hz\n", r.samp_freq, f);
+            r.in_freq = 0;
+            refresh_fast();
+            return -1;
+        }
+        r.in_freq = f;
+        setafreq(f);
+        refresh_fast();
         InputState &s = in();
-        s.rs_m = static_cast<long>(r.samp_freq / h + 0.5);
-        s.rs_n = static_cast<long>(f / h + 0.5);
+        s.rs_m = static_cast<long>(m);
+        s.rs_n = static_cast<long>(n);
         if (s.rs_m < 1) s.rs_m = 1;
         if (s.rs_n < 1) s.rs_n = 1;
         s.rs_mn = s.rs_m * s.rs_n;
