@@ -19,6 +19,9 @@ namespace {
 constexpr size_t kBlockSamples = 32768;
 // Largest block used to align seeks (headers can state absurd block sizes).
 constexpr size_t kMaxAlignBlock = 1u << 20;
+// Decoded samples that the groups of one header share: kBlockSamples each for
+// up to 128 signal files, fewer each beyond that (down to a floor).
+constexpr size_t kBufferBudgetSamples = size_t{128} * kBlockSamples;
 
 }  // namespace
 
@@ -32,6 +35,7 @@ std::unique_ptr<GroupReader> GroupReader::open(const std::vector<SignalSpec> &si
     g->fmt_ = first.fmt;
     g->verify_ = options.verify_checksums;
     g->limit_ = options.frame_limit;
+    g->refill_ = options.refill_samples;
     g->first_signal_ = options.first_signal;
     g->offset_ = first.offset;
     long bsize = first.bsize < 0 ? -static_cast<long>(first.bsize) : first.bsize;
@@ -71,7 +75,7 @@ std::unique_ptr<GroupReader> GroupReader::open(const std::vector<SignalSpec> &si
                 report("isigopen: every signal in a FLAC file must have the same sampling frequency\n");
                 return nullptr;
             }
-        g->file_ = open_input("", first.fname);
+        g->file_ = open_signal_file(first.fname, options.file_buffer);
         if (!g->file_) return nullptr;
         std::string error;
         g->flac_ = FlacReader::open(*g->file_, g->nsig_, flac_bits(g->fmt_),
@@ -84,7 +88,7 @@ std::unique_ptr<GroupReader> GroupReader::open(const std::vector<SignalSpec> &si
     } else {
         g->codec_ = find_sample_codec(g->fmt_);
         if (!g->codec_) return nullptr;
-        g->file_ = open_input("", first.fname);
+        g->file_ = open_signal_file(first.fname, options.file_buffer);
         if (!g->file_) return nullptr;
         if (g->offset_ > 0 && !g->file_->seek(static_cast<uint64_t>(g->offset_))) {
             // Not seekable: read the prolog through.
@@ -277,7 +281,7 @@ bool GroupReader::fill(long frames_end) {
         long have = base_ + static_cast<long>(buf_samples_ / fs);
         if (have >= frames_end) return true;
         size_t need = static_cast<size_t>(frames_end - base_) * fs - buf_samples_;
-        size_t target = std::max(kBlockSamples, static_cast<size_t>(max_skew_ + 2) * fs);
+        size_t target = std::max(refill_ ? refill_ : kBlockSamples, static_cast<size_t>(max_skew_ + 2) * fs);
         decode_more(std::max(need, target));
     }
     return base_ + static_cast<long>(buf_samples_ / fs) >= frames_end;
@@ -427,6 +431,16 @@ std::vector<std::unique_ptr<GroupReader>> open_header_groups(const HeaderInfo &h
                                                              const GroupOptions &options,
                                                              std::vector<unsigned> &opened) {
     std::vector<std::unique_ptr<GroupReader>> groups;
+    // Many signal files share one budget for their buffers, so that a header
+    // listing thousands of files cannot take gigabytes.
+    GroupOptions shared = options;
+    size_t files = 0;
+    for (size_t k = 0; k < h.signals.size(); ++k)
+        if ((k == 0 || h.signals[k].group != h.signals[k - 1].group) && h.signals[k].fmt != 0) ++files;
+    if (files > 0) {
+        shared.refill_samples = std::clamp<size_t>(kBufferBudgetSamples / files, 256, kBlockSamples);
+        shared.file_buffer = std::clamp<size_t>(kBufferBudgetSamples * 4 / files, 1024, 65536);
+    }
     unsigned remaining = limit;
     size_t i = 0;
     unsigned next_signal = options.first_signal;
@@ -437,7 +451,7 @@ std::vector<std::unique_ptr<GroupReader>> open_header_groups(const HeaderInfo &h
         if (count <= remaining) {
             std::vector<SignalSpec> specs(h.signals.begin() + static_cast<long>(i),
                                           h.signals.begin() + static_cast<long>(j));
-            GroupOptions o = options;
+            GroupOptions o = shared;
             o.first_signal = next_signal;
             std::unique_ptr<GroupReader> g = GroupReader::open(specs, o);
             if (g) {

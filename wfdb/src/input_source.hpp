@@ -75,6 +75,8 @@ struct GroupOptions {
     bool verify_checksums = true;
     long frame_limit = -1;      // stored frames to read at most (-1: to the end of the file)
     size_t block_size = 8192;   // seek alignment when the header gives no bsize
+    size_t file_buffer = 0;     // read-ahead bytes of the signal file (0: the default)
+    size_t refill_samples = 0;  // samples decoded per refill (0: the default)
 };
 
 class GroupReader : public FrameSource {
@@ -130,6 +132,7 @@ private:
     bool verify_ = true;
     bool checks_ = true;         // off after a seek
     long limit_ = -1;            // stored frames at most
+    size_t refill_ = 0;          // samples decoded per refill (0: kBlockSamples)
     long next_check_ = -1;       // output frame at which a checksum is due (-1: none)
 
     std::vector<int32_t> buf_;   // decoded samples from stored frame base_ on

@@ -357,6 +357,26 @@ int open_record(const char *record_arg, WFDB_Siginfo *siarray, int nsig) {
         return -3;
     }
 
+    // Every signal file stays open while the record is: refused before the
+    // first is opened when they would take the descriptors left to the host.
+    if (!multi) {
+        long files = 0;
+        unsigned slots = std::min<unsigned>(static_cast<unsigned>(nsig), n);
+        for (size_t i = 0, j; i < sigs.signals.size(); i = j) {
+            for (j = i; j < sigs.signals.size() && sigs.signals[j].group == sigs.signals[i].group; ++j) {}
+            if (j - i > slots) continue;  // a group that does not fit is skipped, as when opening
+            slots -= static_cast<unsigned>(j - i);
+            if (sigs.signals[i].fmt != 0) ++files;
+        }
+        long available = input_files_available();
+        if (files > available) {
+            report("isigopen: record %s has %ld signal files, more than the %ld that can still be opened\n",
+                   record.c_str(), files, available);
+            close_signals();
+            return -3;
+        }
+    }
+
     unsigned first_signal = static_cast<unsigned>(s.signals.size());
     unsigned first_group = s.groups;
     unsigned limit = std::min<unsigned>(static_cast<unsigned>(nsig), n);
