@@ -296,6 +296,10 @@ int GroupReader::frame_status(long frame) {
         long f = frame + s.skew;
         if (f < have) continue;
         int st = flac_error_ ? -3 : -1;
+        if (file_ && file_->failed()) {  // a read error, not the end of the data
+            report("getvec: error reading signal %d\n", static_cast<int>(first_signal_ + i));
+            st = -3;
+        }
         if (checks_ && s.nsamp > 0 && f < s.nsamp) {
             report("getvec: unexpected EOF in signal %d\n", static_cast<int>(first_signal_ + i));
             st = -3;
