@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vordtest;
@@ -303,6 +304,50 @@ TEST_F(E2eAnnotations, ReadingOneAnnotatorMovesNoOther) {
     EXPECT_EQ(times_of(get(1).out.get()), (std::vector<double>{6, 9, 12}));
     EXPECT_EQ(times_of(get(0).out.get()), (std::vector<double>{40, 50}));
     EXPECT_EQ(get(1).message, "End of file");
+    EXPECT_EQ(get(0).message, "End of file");
+}
+
+// Another process writes the annotation file and flushes it: the file has
+// every annotation but not yet its end. The reader gets all but the last
+// (read one ahead), and its next call raises the missing end; once the
+// writer has closed the file, everything.
+TEST_F(E2eAnnotations, ReadingWhatAnotherProcessFlushed) {
+    int to[2], from[2];
+    ASSERT_EQ(pipe(to), 0);
+    ASSERT_EQ(pipe(from), 0);
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        WFDB_Anninfo a{const_cast<char *>("fl"), WFDB_WRITE};
+        int rc = annopen(const_cast<char *>("two"), &a, 1);
+        for (int i = 1; rc == 0 && i <= 4; ++i) {
+            WFDB_Annotation ann{};
+            ann.time = 100 * i;
+            ann.anntyp = NORMAL;
+            rc = putann(0, &ann);
+        }
+        wfdbflush();
+        char c = rc == 0 ? 'k' : 'x';
+        if (write(from[1], &c, 1) != 1 || read(to[0], &c, 1) != 1) _exit(2);
+        wfdbquit();
+        _exit(write(from[1], &c, 1) == 1 ? 0 : 3);
+    }
+    char c = 0;
+    ASSERT_EQ(read(from[0], &c, 1), 1);
+    ASSERT_EQ(c, 'k');
+    open("two", "fl", "WFDB_READ");
+    Result r = get(0);
+    ASSERT_FALSE(r.raised) << r.message;
+    EXPECT_EQ(times_of(r.out.get()), (std::vector<double>{100, 200, 300}));
+    EXPECT_EQ(get(0).message, "Failure: unexpected physical end of file");
+    ASSERT_EQ(write(to[1], "q", 1), 1);
+    ASSERT_EQ(read(from[0], &c, 1), 1);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {to[0], to[1], from[0], from[1]}) close(fd);
+    open("two", "fl", "WFDB_READ");
+    EXPECT_EQ(times_of(get(0).out.get()), (std::vector<double>{100, 200, 300, 400}));
     EXPECT_EQ(get(0).message, "End of file");
 }
 

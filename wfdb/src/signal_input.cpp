@@ -368,7 +368,9 @@ int open_record(const char *record_arg, WFDB_Siginfo *siarray, int nsig) {
             slots -= static_cast<unsigned>(j - i);
             if (sigs.signals[i].fmt != 0) ++files;
         }
-        long available = input_files_available();
+        // A few files are left to the check at each open; counting the
+        // process's descriptors is for records that could come near the limit.
+        long available = files > 16 ? input_files_available() : files;
         if (files > available) {
             report("isigopen: record %s has %ld signal files, more than the %ld that can still be opened\n",
                    record.c_str(), files, available);
