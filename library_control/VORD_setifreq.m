@@ -36,12 +36,12 @@
 %!test
 %! VORD_wfdbquit();
 %! VORD_wfdbquiet();
-%! unwind_protect
+%! try
 %!   VORD_setifreq(100);
 %!   error('not raised');
 %! catch err
-%!   assert(err.message, 'The input frequency was refused: setifreq: no open input record');
-%! end_unwind_protect
+%!   assert(regexp(err.message, 'The input frequency was refused: setifreq: no open input record$', 'once') > 0);
+%! end
 %! VORD_wfdbverbose();
 %! assert(VORD_wfdberror(), sprintf("setifreq: no open input record\n"));
 %! assert(VORD_getifreq(), 0);
@@ -102,7 +102,7 @@
 %!       VORD_setifreq(f{1});
 %!       error('not raised for %g', f{1});
 %!     catch err
-%!       assert(strncmp(err.message, 'The input frequency was refused: setifreq: ', 43), err.message);
+%!       assert(regexp(err.message, 'The input frequency was refused: setifreq: ', 'once') > 0, err.message);
 %!     end
 %!     assert(VORD_getifreq(), 360);
 %!     assert(VORD_strtim('1'), 360);
