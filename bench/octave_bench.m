@@ -25,6 +25,9 @@ function octave_bench()
   t(end+1, :) = row('putvec of 650000x2, fmt 16', @() write_matrix(16), 650000, 5, NaN);
   t(end+1, :) = row('putvec of 650000x2, fmt 212', @() write_matrix(212), 650000, 5, NaN);
   t(end+1, :) = row('getann of 200000 annotations', @() read_annotations(), 200000, 3, NaN);
+  % One by one: each call costs one annotation, not the rest of the file.
+  t(end+1, :) = row('getann(0, 1) x 1000 of 200000', @() annotations_one_by_one(1, 1000), 1000, 3, NaN);
+  t(end+1, :) = row('floor: getann(0, 0) x 1000', @() annotations_one_by_one(0, 1000), 1000, 3, NaN);
   if exist('bench_struct_floor', 'file') == 3
     t(end+1, :) = row('floor: same struct, element by element', @() bench_struct_floor(200000), 200000, 3, NaN);
     t(end+1, :) = row('floor: same struct, from columns', @() bench_struct_floor(200000, 'columns'), 200000, 5, NaN);
@@ -50,6 +53,9 @@ function octave_bench()
            fmt{1}, t{a, 2}, t{b, 2}, t{b, 2} / t{a, 2}, t{a, 2} * 1e6 / t{a, 3}, t{b, 2} * 1e6 / t{b, 3}, ...
            (t{a, 2} - za) * 1e6 / t{a, 3}, (t{b, 2} - zb) * 1e6 / t{b, 3});
   end
+  a = find(strcmp(t(:, 1), 'getann(0, 1) x 1000 of 200000'));
+  b = find(strcmp(t(:, 1), 'floor: getann(0, 0) x 1000'));
+  printf('\ngetann one by one / the same calls reading nothing: %.2f\n', t{a, 2} / t{b, 2});
   a = find(strcmp(t(:, 1), 'getann of 200000 annotations'));
   b = find(strcmp(t(:, 1), 'floor: same struct, element by element'));
   c = find(strcmp(t(:, 1), 'floor: same struct, from columns'));
@@ -106,6 +112,15 @@ function write_matrix(fmt)
   VORD_osigfopen(S);
   VORD_putvec(X);
   VORD_wfdbquit();
+end
+
+function annotations_one_by_one(limit, calls)
+  VORD_wfdbquit();
+  VORD_annopen('b212s2m30', struct('name', 'bnc', 'stat', 'WFDB_READ'));
+  for i = 1:calls
+    A = VORD_getann(0, limit);
+  end
+  assert(numel(A) == limit);
 end
 
 function read_annotations()
