@@ -342,7 +342,12 @@ int close_output(OutputAnnotator &o) {
     drain(o);
     bool closed = o.file->close();
     if (!closed || o.write_error) {
-        report("oannclose: write error on annotation file %s\n", o.file->name().c_str());
+        // Kept for wfdb_write_failure unless putann already returned it.
+        const std::string what = output_failure_text(*o.file);
+        if (o.reported && closed)
+            report("oannclose: write error on annotation file %s\n", what.c_str());
+        else
+            report_write_failure("oannclose: write error on annotation file %s\n", what.c_str());
         status = -7;
     }
     if (o.out_of_order) {
@@ -355,6 +360,9 @@ int close_output(OutputAnnotator &o) {
             report("Rearranging annotations for output annotator %s ...", o.name.c_str());
             sorted = rewrite_sorted(o);
             report(sorted ? "done!\n" : "\nAnnotations still need to be rearranged.\n");
+            if (!sorted)
+                report_write_failure("oannclose: annotation file %s could not be rewritten in order\n",
+                                     o.file->name().c_str());
         }
         if (!sorted)
             report("Use the command:\n  sortann -r %s -a %s\nto rearrange annotations in the correct order.\n",
@@ -429,8 +437,13 @@ void annotation_drain_if_full(OutputAnnotator &o) {
 
 void annotations_flush_all() {
     for (auto &o : state().outputs) {
-        drain(*o);
-        o->file->flush();
+        bool ok = drain(*o) && o->file->flush();
+        if (!ok && !o->reported) {
+            o->write_error = true;
+            o->reported = true;
+            report_write_failure("wfdbflush: write error on annotation file %s\n",
+                                 output_failure_text(*o->file).c_str());
+        }
     }
 }
 
@@ -533,7 +546,8 @@ WFDB_API int putann(WFDB_Annotator n, WFDB_Annotation *annot) {
         o.written.push_back(w);
         annotation_drain_if_full(o);
         if (o.write_error) {
-            report("putann: write error on annotation file %s\n", o.file->name().c_str());
+            report("putann: write error on annotation file %s\n", output_failure_text(*o.file).c_str());
+            o.reported = true;
             return -1;
         }
         return 0;
