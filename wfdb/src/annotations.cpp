@@ -342,9 +342,10 @@ int close_output(OutputAnnotator &o) {
     drain(o);
     bool closed = o.file->close();
     if (!closed || o.write_error) {
-        // Kept for wfdb_write_failure unless putann already returned it.
+        // Kept for wfdb_write_failure unless the file's failure was already
+        // reported (by putann's status or a kept failure of wfdbflush).
         const std::string what = output_failure_text(*o.file);
-        if (o.reported && closed)
+        if (o.reported)
             report("oannclose: write error on annotation file %s\n", what.c_str());
         else
             report_write_failure("oannclose: write error on annotation file %s\n", what.c_str());

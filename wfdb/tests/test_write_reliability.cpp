@@ -167,8 +167,8 @@ TEST_F(WriteFailures, FailuresReturnedAsStatusesAreNotKeptAgain) {
     for (int i = 0; i < (1 << 21) && status >= 0; ++i) status = putvec(&v);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(kept_failure(), "");
-    // Annotations: putann's -1 reports the loss; the lost end word at close
-    // is a loss of its own.
+    // Annotations: putann's -1 reports the file's loss, closing it (its end
+    // word lost too) does not report it again.
     ASSERT_EQ(symlink("/dev/full", "full.atr"), 0);
     WFDB_Anninfo out{const_cast<char *>("atr"), WFDB_WRITE};
     ASSERT_EQ(annopen(const_cast<char *>("full"), &out, 1), 0);
@@ -183,7 +183,8 @@ TEST_F(WriteFailures, FailuresReturnedAsStatusesAreNotKeptAgain) {
     EXPECT_EQ(last_message(), "putann: write error on annotation file full.atr: No space left on device\n");
     EXPECT_EQ(kept_failure(), "");
     oannclose(0);
-    EXPECT_EQ(kept_failure(), "oannclose: write error on annotation file full.atr: No space left on device");
+    EXPECT_EQ(last_message(), "oannclose: write error on annotation file full.atr: No space left on device\n");
+    EXPECT_EQ(kept_failure(), "");
 }
 
 TEST_F(WriteFailures, SamplesLostAfterAReportedFailureLeaveNoLengthInTheHeader) {
