@@ -3,10 +3,18 @@
 %   VORD_putvec(DATA)
 %
 %   Writes each row of DATA as one sample vector (one putvec call per row, in
-%   row order): column k holds the sample of output signal k (a signal with
-%   spf samples per frame takes spf consecutive columns). Values are truncated
-%   toward zero; values outside the signed 32-bit range, infinities and NaN
-%   become -2^31. Rows handed over before a failure stay written.
+%   row order; over VORD's own library the whole matrix in one call that
+%   gives the same values, statuses and messages): column k holds the sample
+%   of output signal k (a signal with spf samples per frame takes spf
+%   consecutive columns). Values are truncated toward zero; values outside
+%   the signed 32-bit range, infinities and NaN become -2^31. Rows handed
+%   over before a failure stay written.
+%
+%   The library buffers the samples: a call that raises nothing has handed
+%   them over, not yet put them on the disk. A failure to write them is
+%   raised by the call that meets it ("Failure: write error"), or else at the
+%   latest by the next VORD_newheader, VORD_setheader, VORD_wfdbflush or
+%   VORD_wfdbquit, naming the file.
 %
 %   Input:
 %     DATA  real double matrix, one row per sample vector, with at least as
