@@ -459,8 +459,13 @@ WFDB_API int annopen(char *record, WFDB_Anninfo *aiarray, unsigned int nann) {
         std::string rec = text_or_empty(record);
         bool keep = !rec.empty() && rec[0] == '+';
         if (keep) rec.erase(0, 1);
+        const bool kept_before = write_failure_kept();
         int status = keep ? 0 : close_all();
-        if (nann == 0 || aiarray == nullptr) return status;
+        if (nann == 0 || aiarray == nullptr) {
+            // The status reports a write failure of closing (otherwise it stays kept).
+            if (status == -7 && !kept_before) forget_write_failure();
+            return status;
+        }
         // The caller's text is left alone: the name is trimmed in a copy.
         if (rec.size() >= 4 && rec.compare(rec.size() - 4, 4, ".hea") == 0) rec.resize(rec.size() - 4);
         for (unsigned i = 0; i < nann; ++i) {

@@ -52,6 +52,10 @@ void report_write_failure(const char *format, ...) {
     print_and_keep(std::move(text));
 }
 
+bool write_failure_kept() { return instance().messages.write_failed; }
+
+void forget_write_failure() { instance().messages.write_failed = false; }
+
 }  // namespace wfdb
 
 WFDB_API const char *wfdb_write_failure(void) {

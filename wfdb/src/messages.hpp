@@ -27,6 +27,12 @@ void report(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // keeps it for wfdb_write_failure unless an earlier one is still kept.
 void report_write_failure(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
+// For calls that also return a status for what they closed: whether a
+// failure is kept now, and dropping the one the call kept itself when its
+// status reports it.
+bool write_failure_kept();
+void forget_write_failure();
+
 // The public extension `const char *wfdb_write_failure(void)` (messages.cpp):
 // the message, naming the file, of the earliest write failure that no status
 // has reported yet, or null when everything written so far reached its file.

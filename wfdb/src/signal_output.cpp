@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "annotations.hpp"
 #include "codec.hpp"
@@ -438,9 +439,15 @@ using namespace wfdb;
 
 WFDB_API int osigfopen(WFDB_Siginfo *siarray, unsigned int nsig) {
     return guarded("osigfopen", -3, [&]() -> int {
+        const bool kept_before = write_failure_kept();
         int closed = close_signals() ? 0 : -4;
         if (!output_header_close()) closed = -4;
-        if (!siarray || nsig == 0) return closed;
+        if (!siarray || nsig == 0) {
+            // The status reports what closing lost (otherwise it stays kept).
+            if (closed < 0 && !kept_before) forget_write_failure();
+            return closed;
+        }
+        std::unordered_map<std::string, unsigned> group_files;  // file -> first signal of its group
         for (unsigned s = 0; s < nsig; ++s) {
             const WFDB_Siginfo &si = siarray[s];
             size_t len = (si.fname ? std::strlen(si.fname) : 0) + (si.desc ? std::strlen(si.desc) : 0);
@@ -470,12 +477,11 @@ WFDB_API int osigfopen(WFDB_Siginfo *siarray, unsigned int nsig) {
                 return -2;
             }
             // Two groups in one file would overwrite each other.
-            for (unsigned t = 0; t < s; ++t) {
-                if (siarray[t].fname && std::strcmp(siarray[t].fname, si.fname) == 0 &&
-                    siarray[t].group != si.group) {
-                    report("osigfopen: file %s is named by the groups of signals %u and %u\n", si.fname, t, s);
-                    return -2;
-                }
+            auto named = group_files.emplace(si.fname, s);
+            if (!named.second) {
+                report("osigfopen: file %s is named by the groups of signals %u and %u\n", si.fname,
+                       named.first->second, s);
+                return -2;
             }
         }
         std::vector<Requested> req(nsig);

@@ -187,6 +187,31 @@ TEST_F(WriteFailures, FailuresReturnedAsStatusesAreNotKeptAgain) {
     EXPECT_EQ(kept_failure(), "");
 }
 
+TEST_F(WriteFailures, ClosingCallsThatReturnTheLossDoNotKeepIt) {
+    if (!have_dev_full()) GTEST_SKIP() << "no /dev/full";
+    open_one("/dev/full");
+    put_rows(10);
+    EXPECT_EQ(osigfopen(nullptr, 0), -4);
+    EXPECT_EQ(kept_failure(), "");
+    ASSERT_EQ(symlink("/dev/full", "full.atr"), 0);
+    WFDB_Anninfo out{const_cast<char *>("atr"), WFDB_WRITE};
+    ASSERT_EQ(annopen(const_cast<char *>("full"), &out, 1), 0);
+    WFDB_Annotation a{};
+    a.anntyp = NORMAL;
+    a.time = 5;
+    ASSERT_EQ(putann(0, &a), 0);
+    EXPECT_EQ(annopen(const_cast<char *>(""), nullptr, 0), -7);
+    EXPECT_EQ(kept_failure(), "");
+    // A failure kept before such a call stays kept.
+    open_one("/dev/full");
+    put_rows(10);
+    wfdbflush();
+    open_one("/dev/full");
+    put_rows(10);
+    EXPECT_EQ(osigfopen(nullptr, 0), -4);
+    EXPECT_EQ(kept_failure(), "write error in signal group 0: /dev/full: No space left on device");
+}
+
 TEST_F(WriteFailures, SamplesLostAfterAReportedFailureLeaveNoLengthInTheHeader) {
     if (!have_dev_full()) GTEST_SKIP() << "no /dev/full";
     open_one("/dev/full");
