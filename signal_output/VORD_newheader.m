@@ -12,9 +12,11 @@
 %   VORD_osigopen or VORD_wfdbquit.
 %
 %   The header never states more samples than reached the files: once a
-%   signal file has refused samples, the header is written with no length
-%   (0: readers read what the files hold) and the failure is raised (unless
-%   it was raised before, by VORD_putvec or VORD_wfdbflush).
+%   signal file has refused samples, the header states the frames that every
+%   signal file holds in full, with their checksums (read back from the
+%   files), or no length (0) where that cannot be told (FLAC, standard
+%   output); and the failure is raised (unless it was raised before, by
+%   VORD_putvec or VORD_wfdbflush).
 %
 %   Write failures: samples, headers, info texts and annotations that the
 %   library could not write are never reported as written. A failure the call

@@ -57,7 +57,8 @@
 %!testif ; can_mount ()
 %! % Three putvec calls of 10000 rows take more than the 64 KB disk holds: they
 %! % are accepted (buffered), and the header write reports the loss, names the
-%! % file, and states no length; what reached the file is intact.
+%! % file, and states the rows the file holds; what reached the file is intact
+%! % and reads back to that length without a checksum error.
 %! mnt = mount_small ();
 %! unwind_protect
 %!   VORD_setsampfreq (250);
@@ -68,12 +69,15 @@
 %!   end
 %!   msg = raised (@() VORD_newheader ('t'));
 %!   assert (msg, 'Failure: write error in signal group 0: small/t.dat: No space left on device');
-%!   assert (first_line ('t.hea'), 't 2 250 0');
 %!   got = fixtures ('read', 'small/t.dat');
 %!   want = fixtures ('int16le', X);
 %!   assert (numel (got) > 0 && numel (got) < numel (want));
 %!   assert (got, want(1:numel (got)));
+%!   n = floor (numel (got) / 4);   % whole rows of two 16-bit samples
+%!   assert (first_line ('t.hea'), sprintf ('t 2 250 %d', n));
 %!   assert (raised (@() VORD_wfdbquit ()), '');  % reported once
+%!   VORD_isigopen ('t');
+%!   assert (VORD_getvec (2), X(1:n, :));
 %! unwind_protect_cleanup
 %!   unmount (mnt);
 %! end_unwind_protect
@@ -98,7 +102,7 @@
 %!   assert (numel (got) >= 16000 && numel (got) < numel (want));
 %!   assert (got, want(1:numel (got)));
 %!   VORD_newheader ('f');  % already reported: nothing more to raise
-%!   assert (first_line ('f.hea'), 'f 2 250 0');
+%!   assert (first_line ('f.hea'), sprintf ('f 2 250 %d', floor (numel (got) / 4)));
 %! unwind_protect_cleanup
 %!   unmount (mnt);
 %! end_unwind_protect

@@ -147,6 +147,7 @@ public:
     }
 
     int error_number() const override { return error_; }
+    uint64_t durable_bytes() const override { return durable_; }
 
     bool rewrite(uint64_t offset, const void *data, size_t n) override {
         if (fd_ < 0 || !flush()) return false;
@@ -184,6 +185,7 @@ private:
             }
             src += put;
             n -= static_cast<size_t>(put);
+            durable_ += static_cast<uint64_t>(put);
         }
         return true;
     }
@@ -194,6 +196,7 @@ private:
     std::vector<char> buffer_;
     bool failed_ = false;
     int error_ = 0;
+    uint64_t durable_ = 0;
 };
 
 void note_built(const std::string &name) {

@@ -50,6 +50,9 @@ public:
     virtual const std::string &name() const = 0;
     // The errno of the first failed write, flush or close (0: none, or not known).
     virtual int error_number() const { return 0; }
+    // Bytes the system has taken from the start of the file (the ones a
+    // failed write left behind included); 0 where not known.
+    virtual uint64_t durable_bytes() const { return 0; }
 };
 
 // "<name>: <reason>" for a failed output file, the reason from its errno.

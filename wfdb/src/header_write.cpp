@@ -281,11 +281,18 @@ WFDB_API int newheader(char *record) {
             d.cksum = static_cast<int>(output_checksum(static_cast<unsigned>(s)) & 0xffff);
         }
         // Once a signal file has refused samples, the count putvec kept is
-        // more than the files hold: the header then states no length (its
-        // readers read what is there) rather than a length that is not.
+        // more than the files hold: the header then states the frames every
+        // file holds in full, with their checksums, or no length at all
+        // where that cannot be told.
         output_flush_signals();
-        if (!output_signals_intact())
-            for (WFDB_Siginfo &d : si) d.nsamp = 0;
+        if (!output_signals_intact()) {
+            std::vector<long> sums;
+            long frames = output_durable_frames(sums);
+            for (size_t s = 0; s < si.size(); ++s) {
+                si[s].nsamp = frames > 0 ? frames : 0;
+                if (frames > 0) si[s].cksum = static_cast<int>(sums[s] & 0xffff);
+            }
+        }
         return write_header(hea_removed(record), si.data(), static_cast<unsigned>(si.size()));
     });
 }

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <unordered_map>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "annotations.hpp"
 #include "codec.hpp"
 #include "flac.hpp"
@@ -399,6 +402,61 @@ void output_flush_all() {
         o.info_failed = true;
         report_write_failure("write error in info file %s\n", output_failure_text(*o.info).c_str());
     }
+}
+
+long output_durable_frames(std::vector<long> &checksums) {
+    OutputState &o = instance().output;
+    long frames = -1;
+    for (const OutputGroup &g : o.groups) {
+        if (!g.file) continue;  // no file: nothing to lose
+        if (!g.codec || g.file->name() == "-" || g.frame_samples == 0) return -1;
+        const uint64_t start = g.start > 0 ? static_cast<uint64_t>(g.start) : 0, bytes = g.file->durable_bytes();
+        const uint64_t data = bytes > start ? bytes - start : 0;
+        const uint64_t samples = data / static_cast<uint64_t>(g.codec->unit_bytes) *
+                                 static_cast<uint64_t>(g.codec->unit_samples);
+        const long held = static_cast<long>(std::min<uint64_t>(samples / g.frame_samples, static_cast<uint64_t>(g.frames)));
+        if (frames < 0 || held < frames) frames = held;
+    }
+    if (frames < 0) return -1;
+    checksums.assign(o.signals.size(), 0);
+    for (const OutputGroup &g : o.groups) {
+        if (!g.file) continue;
+        // Which signal each sample of a frame belongs to, and their spf.
+        std::vector<unsigned> owner;
+        std::vector<int> spf;
+        std::vector<int32_t> running;
+        for (unsigned k = 0; k < g.count; ++k) {
+            const OutputSignal &sig = o.signals[g.first + k];
+            owner.insert(owner.end(), static_cast<size_t>(sig.spf), g.first + k);
+            spf.push_back(sig.spf);
+            running.push_back(sig.initval);
+        }
+        int fd = ::open(g.file->name().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        const size_t unit = static_cast<size_t>(g.codec->unit_samples);
+        const size_t block = std::max<size_t>(1, kBlockSamples / (g.frame_samples * unit)) * g.frame_samples * unit;
+        std::vector<uint8_t> bytes(encoded_size(*g.codec, block));
+        std::vector<int32_t> values(block);
+        uint64_t offset = g.start > 0 ? static_cast<uint64_t>(g.start) : 0;
+        size_t left = static_cast<size_t>(frames) * g.frame_samples, pos = 0;
+        bool ok = true;
+        while (left > 0 && ok) {
+            const size_t n = std::min(left, block), need = encoded_size(*g.codec, n);
+            ssize_t got = ::pread(fd, bytes.data(), need, static_cast<off_t>(offset));
+            if (got != static_cast<ssize_t>(need) || g.codec->decode(bytes.data(), need, values.data(), n) != n) {
+                ok = false;
+                break;
+            }
+            if (g.codec->differential) format8_integrate(values.data(), n, spf.data(), spf.size(), running.data());
+            for (size_t i = 0; i < n; ++i, pos = pos + 1 == owner.size() ? 0 : pos + 1)
+                checksums[owner[pos]] += values[i];
+            offset += need;
+            left -= n;
+        }
+        ::close(fd);
+        if (!ok) return -1;
+    }
+    return frames;
 }
 
 bool output_signals_intact() {

@@ -78,6 +78,11 @@ void output_flush_signals();
 // False once a write to any open output signal file has failed: some of the
 // samples counted were lost.
 bool output_signals_intact();
+// After a loss: the frames that every open output signal file holds in
+// full, and each signal's checksum over them (read back from the files, so
+// that a header stating them reads back without a checksum error). -1 when
+// that cannot be told (FLAC, standard output, a file that cannot be read).
+long output_durable_frames(std::vector<long> &checksums);
 void output_close_all();  // flushes and closes every output signal (wfdbquit, exit)
 
 // The public extension `int wfdb_output_frame_size(void)` (signal_output.cpp)

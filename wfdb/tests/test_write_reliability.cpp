@@ -222,6 +222,72 @@ TEST_F(WriteFailures, SamplesLostAfterAReportedFailureLeaveNoLengthInTheHeader) 
     EXPECT_EQ(first_line("lost.hea"), "lost 1 250 0");
 }
 
+// A disk that fills part way (a 64 KB tmpfs mounted in the test's own
+// folder; root only): the header states the frames every file holds in full
+// and their checksums, so the record reads back to exactly that length with
+// no checksum error and the values written.
+TEST_F(WriteFailures, PartlyWrittenFilesGiveAHeaderOfWhatTheyHold) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    ASSERT_EQ(mkdir("small", 0755), 0);
+    if (std::system("mount -t tmpfs -o size=64k tmpfs small 2>/dev/null") != 0) GTEST_SKIP() << "mount failed";
+    struct Unmount {
+        ~Unmount() { EXPECT_EQ(std::system("umount small"), 0); }
+    } unmount;
+    struct Case {
+        const char *what;
+        std::vector<Signal> signals;
+    };
+    std::vector<Case> cases = {
+        {"format 16", {Signal("small/p.dat", 16), Signal("small/p.dat", 16)}},
+        {"format 212", {Signal("small/p.dat", 212), Signal("small/p.dat", 212)}},
+        {"format 310", {Signal("small/p.dat", 310), Signal("small/p.dat", 310), Signal("small/p.dat", 310)}},
+        {"format 8", {Signal("small/p.dat", 8)}},
+        {"spf 2", {Signal("small/p.dat", 16, 0, 2), Signal("small/p.dat", 16)}},
+        {"two groups", {Signal("small/p.dat", 16), Signal("q.dat", 80, 1)}},
+    };
+    const int rows = 70000;  // more than 64 KB in every layout
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto si = infos(c.signals);
+        ASSERT_EQ(osigfopen(si.data(), static_cast<unsigned>(si.size())), static_cast<int>(si.size()));
+        const int width = wfdb_output_frame_size();
+        std::vector<int> v(static_cast<size_t>(width));
+        std::vector<std::vector<int>> written;
+        int status = 0;
+        for (int i = 0; i < rows && status >= 0; ++i) {
+            // A triangle wave: steps of 3, which format 8 stores without clamping.
+            for (int k = 0; k < width; ++k) {
+                int t = (i * 3 + k * 11) % 400;
+                v[k] = t < 200 ? t - 100 : 300 - t;
+            }
+            status = putvec(v.data());
+            written.push_back(v);
+        }
+        ASSERT_EQ(newheader(const_cast<char *>("p")), 0);
+        kept_failure();
+        wfdbquit();
+        setsampfreq(250);
+        // The first line: "p <nsig> 250 <frames>"
+        std::string head = first_line("p.hea");
+        long frames = std::stol(head.substr(head.rfind(' ') + 1));
+        EXPECT_GT(frames, 0) << head;
+        EXPECT_LT(frames, rows) << head;
+        std::vector<WFDB_Siginfo> in(si.size());
+        ASSERT_EQ(isigopen(const_cast<char *>("p"), in.data(), static_cast<int>(in.size())),
+                  static_cast<int>(in.size()));
+        std::vector<int> got(static_cast<size_t>(width));
+        for (long f = 0; f < frames; ++f) {
+            ASSERT_GE(getframe(got.data()), 0) << "frame " << f;
+            ASSERT_EQ(got, written[static_cast<size_t>(f)]) << "frame " << f;
+        }
+        EXPECT_EQ(getframe(got.data()), -1);  // the stated end, no checksum error
+        wfdbquit();
+        setsampfreq(250);
+        std::remove("small/p.dat");
+        std::remove("q.dat");
+    }
+}
+
 TEST_F(WriteFailures, HeaderThatCannotBeCreatedIsAFailure) {
     // As root a read-only file can still be written; a folder in the header's
     // place cannot be, by anyone.
