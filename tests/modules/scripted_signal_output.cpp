@@ -281,6 +281,38 @@ TEST_F(SignalOutput, PutvecStatuses) {
     EXPECT_EQ(scripted::calls_of("putvec").size(), 1u);
 }
 
+TEST_F(SignalOutput, PutvecHandsOurLibraryTheWholeMatrix) {
+    // One block call with the host's column-major doubles as they are; its
+    // status maps as putvec's does.
+    Arr data = nums(3, 2, {1.5, 2.5, 3.5, -1.5, -2.5, 1e10});
+    static std::vector<double> seen;
+    static int answer;
+    seen.clear();
+    answer = 2;
+    scripted::script().wfdb_putvec_columns = [](const double *x, unsigned long rows, unsigned long cols,
+                                                unsigned long *done) {
+        seen.assign(x, x + rows * cols);
+        *done = rows;
+        return answer;
+    };
+    Result ok = call("VORD_putvec", {data.get()}, 0);
+    EXPECT_FALSE(ok.raised) << ok.message;
+    EXPECT_EQ(scripted::calls(), Calls{"wfdb_putvec_columns(ptr, 3, 2, ptr)"});
+    EXPECT_EQ(seen, (std::vector<double>{1.5, 2.5, 3.5, -1.5, -2.5, 1e10}));
+    for (auto [status, message] : std::vector<std::pair<int, std::string>>{{-1, "Failure: write error"},
+                                                                           {-2, "Unknown error"}}) {
+        answer = status;
+        Result r = call("VORD_putvec", {data.get()}, 0);
+        EXPECT_EQ(r.message, message);
+        EXPECT_EQ(r.printed, "");
+    }
+    // No rows: nothing is called.
+    scripted::reset();
+    Arr none = empty();
+    EXPECT_FALSE(call("VORD_putvec", {none.get()}).raised);
+    EXPECT_TRUE(scripted::calls().empty());
+}
+
 TEST_F(SignalOutput, PutvecRefusesRowsShorterThanAFrame) {
     g_frame_size = 3;  // e.g. an spf-2 signal and another one
     Arr two = nums(4, 2, {1, 2, 3, 4, 5, 6, 7, 8}), none = nums(3, 0, {});
