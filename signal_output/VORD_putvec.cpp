@@ -31,6 +31,9 @@ void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
     if (n > m) vord::raise("Input signals must be stored in columns");
     if (m > 0 && wfdb_output_frame_size) {
         const int need = wfdb_output_frame_size();
+        // With no output signals open the library takes the rows and writes
+        // them nowhere.
+        if (need == 0) vord::raise("No output signals are open: the samples would be lost.");
         if (need > 0 && n < static_cast<uint32_t>(need))
             vord::raise("DATA has fewer columns than the samples the open output signals take per row.");
     }

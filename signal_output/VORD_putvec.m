@@ -27,6 +27,8 @@
 %     "Input signals must be stored in columns"  more columns than rows.
 %     "DATA has fewer columns than the samples the open output signals take
 %      per row."                                 checked before writing.
+%     "No output signals are open: the samples would be lost."  (VORD's
+%                                               library; DATA has rows)
 %     "Failure: write error"                    the library could not write.
 %     "Unknown error"                           another failure status.
 %
@@ -37,6 +39,7 @@
 %!error <Input signals must be stored in columns> VORD_putvec(zeros(0, 2))
 %!error <DATA must be a real double matrix> VORD_putvec(int32([1; 2]))
 %!error <DATA must be a real double matrix> VORD_putvec(sparse([1; 0; 2]))
+%!error <No output signals are open> VORD_wfdbquit(), VORD_putvec([1; 2])
 
 %!test
 %! unwind_protect

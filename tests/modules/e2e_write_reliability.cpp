@@ -195,6 +195,15 @@ TEST_F(WriteReliabilityE2E, RefusedDescriptionsAreRaised) {
               "Failure: incorrect signal description: osigfopen: error in specification of signal 0");
 }
 
+TEST_F(WriteReliabilityE2E, PutvecWithNothingOpenIsRefused) {
+    // After a refused VORD_osigfopen nothing is open: the rows would be lost.
+    std::vector<Sig> s(1);
+    s[0].fname = "a b.dat";
+    Arr S = sig_struct(s);
+    EXPECT_TRUE(call("VORD_osigfopen", {S.get()}).raised);
+    EXPECT_EQ(put_rows(100).message, "No output signals are open: the samples would be lost.");
+}
+
 TEST_F(WriteReliabilityE2E, HeaderRefusals) {
     open_one("h.dat");
     ASSERT_FALSE(put_rows(10).raised);

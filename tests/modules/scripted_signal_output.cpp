@@ -13,8 +13,9 @@
 using namespace vordtest;
 
 // Our library's extension that VORD_putvec asks before writing; defined here
-// (and exported by the test program) so the tests decide its answer.
-static int g_frame_size = 0;
+// (and exported by the test program) so the tests decide its answer (-1:
+// "cannot tell", which skips the checks it serves).
+static int g_frame_size = -1;
 extern "C" __attribute__((visibility("default"))) int wfdb_output_frame_size(void) { return g_frame_size; }
 
 namespace {
@@ -28,7 +29,7 @@ class SignalOutput : public scripted::Test {
 protected:
     void SetUp() override {
         scripted::Test::SetUp();
-        g_frame_size = 0;
+        g_frame_size = -1;
     }
 };
 
@@ -324,6 +325,13 @@ TEST_F(SignalOutput, PutvecRefusesRowsShorterThanAFrame) {
     Arr three = nums(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     EXPECT_FALSE(call("VORD_putvec", {three.get()}).raised);
     EXPECT_EQ(scripted::calls_of("putvec").size(), 3u);
+    // Nothing open: the rows would go nowhere.
+    scripted::reset();
+    g_frame_size = 0;
+    EXPECT_EQ(call("VORD_putvec", {three.get()}).message, "No output signals are open: the samples would be lost.");
+    EXPECT_TRUE(scripted::calls().empty());
+    Arr nothing = empty();
+    EXPECT_FALSE(call("VORD_putvec", {nothing.get()}).raised);
 }
 
 TEST_F(SignalOutput, PutvecRefusesDataThatIsNotRealDouble) {
