@@ -15,6 +15,11 @@
 % counts as one failure). The tests write their records into that folder:
 % the WFDB path must begin with '.'.
 function run_tests(mexdir, suitedir)
+  % The library's default path names a server: without a path of the
+  % caller's, the tests search the current folder only.
+  if isempty(getenv('WFDB'))
+    setenv('WFDB', '.');
+  end
   npass = 0;
   nfail = 0;
   try

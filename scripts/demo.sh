@@ -27,8 +27,14 @@ out=$(cd "$out" && pwd)
 
 record=${1:-}
 record=${record//\'/\'\'}   # quoted for Octave
-# The demo folder comes first in the path; a user's WFDB path follows it.
-export WFDB=". ${WFDB:-}"
+# The demo folder comes first in the path. The generated record needs nothing
+# else; a record of yours is looked up along your WFDB path, or the library's
+# default one (which ends with PhysioNet's server).
+if [ -z "$record" ]; then
+  export WFDB="."
+elif [ -n "${WFDB:-}" ]; then
+  export WFDB=". $WFDB"
+fi
 cd "$out"
 timeout -k 10 600 octave-cli --no-history --norc --no-window-system --eval \
   "addpath('$build/mex'); addpath('$root/octave'); png = vord_demo('$record'); printf('plot saved: %s\n', png);"

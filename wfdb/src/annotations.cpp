@@ -146,13 +146,9 @@ void read_definitions(InputAnnotator &a, RawAnnotation &first, bool &have_first)
 void fix_scale(InputAnnotator &a) {
     RecordState &rs = instance().record;
     auto input_freq = [&] { return rs.in_freq > 0 ? rs.in_freq : rs.samp_freq; };
+    // Only what is known now counts: annopen never reads the record's header,
+    // so with no record known the times are the file's own ticks.
     double f = input_freq();
-    if (a.resolution > 0 && f <= 0 && !a.record.empty()) {
-        // The file states its own resolution: the record's frequency is needed.
-        std::string rec = a.record;
-        sampfreq(&rec[0]);
-        f = input_freq();
-    }
     a.scale = 1;
     if (f > 0 && a.resolution > 0) {
         a.scale = f / a.resolution;

@@ -398,7 +398,18 @@ int GroupReader::seek(long frame, unsigned) {
         return -1;
     }
     if (flac_) {
+        // Like libFLAC, a seek at or past the stream's end fails; the first
+        // such failure leaves the stream in error (-3) until the next seek.
+        const uint64_t total = flac_->total_samples();
+        if (total > 0 && static_cast<uint64_t>(frame) * static_cast<uint64_t>(sigs_[0].spf) >= total) {
+            eof_ = true;
+            flac_error_ = !flac_seek_failed_;
+            flac_seek_failed_ = true;
+            return -1;
+        }
         if (!flac_->seek_frame(static_cast<uint64_t>(frame))) { eof_ = true; return -1; }
+        flac_error_ = false;
+        flac_seek_failed_ = false;
         return 0;
     }
     unsigned long long sample = static_cast<unsigned long long>(frame) * fs;

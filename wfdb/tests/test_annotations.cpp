@@ -422,14 +422,18 @@ TEST_F(Annotations, FileTimeResolutionIsConvertedToTheRecordFrequency) {
     eof(want);
     EXPECT_EQ(read_file("r.res"), want);
 
-    struct Case { double freq; long t1, t2; } cases[] = {{250, 250, 250}, {360, 360, 360}, {0, 1000, 1001}};
+    // Record r's header says 250 Hz, but annopen never reads it: with no
+    // frequency known the times stay in the file's ticks.
+    write_file("r.hea", hex("72 20 30 20 32 35 30 20 31 30 0d 0a"));  // "r 0 250 10\r\n"
+    struct Case { double freq; bool open_record; long t1, t2; } cases[] = {
+        {250, false, 250, 250}, {360, false, 360, 360}, {0, false, 1000, 1001}, {0, true, 250, 250}};
     for (auto &c : cases) {
         SCOPED_TRACE(c.freq);
         wfdbquit();
         if (c.freq > 0) setsampfreq(c.freq);
-        // With no frequency known, the lookup of record r's header fails and
-        // times stay in the file's ticks.
+        if (c.open_record) ASSERT_EQ(isigopen(const_cast<char *>("r"), nullptr, 0), 0);
         ASSERT_EQ(open("res", WFDB_READ), 0);
+        EXPECT_EQ(sampfreq(nullptr), c.open_record ? 250 : c.freq);
         int status;
         auto got = read_all(0, &status);
         ASSERT_EQ(got.size(), 3u);

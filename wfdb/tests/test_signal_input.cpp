@@ -483,7 +483,7 @@ TEST_F(Input, EdfFileAsRecord) {
 
     write("x.txt", std::string(300, 'x'));
     EXPECT_EQ(open("x.txt"), -2);
-    EXPECT_EQ(message(), "init: 'x.txt' is not EDF or EDF+\n");
+    EXPECT_EQ(message(), "init: '" + dir_ + "/x.txt' is not EDF or EDF+\n");  // as found
     EXPECT_EQ(open("y.edf"), -1);
     EXPECT_EQ(message(), "init: can't open y.edf\n");
 }
@@ -543,6 +543,73 @@ TEST_F(Input, SampleAndTnextvec) {
     EXPECT_EQ(message(), "nextvect: illegal signal number 4\n");
     EXPECT_EQ(tnextvec(static_cast<WFDB_Signal>(-1), 0), -1);
     EXPECT_EQ(message(), "nextvect: illegal signal number -1\n");  // printed signed, as the library does
+}
+
+// sample() reads no further than the sample asked for: the input stays just
+// after it. Far past the end (where even the window before t lies beyond the
+// record) there is nothing to show.
+TEST_F(Input, SampleLeavesTheInputAfterItsLastRead) {
+    std::vector<int> ramp(20);
+    for (int i = 0; i < 20; ++i) ramp[static_cast<size_t>(i)] = 10 * i;
+    write16("w.dat", ramp);
+    write("w.hea", "w 1 100 20\nw.dat 16 200 16 0 0\n");
+    ASSERT_EQ(open("w"), 1);
+    struct Case {
+        long t;
+        int value, valid;
+        long next;  // strtim("i") afterwards
+    } cases[] = {
+        {5, 50, 1, 6},      // read from 0 up to 5
+        {2, 20, 1, 6},      // held: nothing read
+        {9, 90, 1, 10},     // read on from 6
+        {25, 190, 0, 21},   // the record ends first: the last value
+        {4096 + 30, WFDB_INVALID_SAMPLE, 0, 21},  // the window before it starts beyond the end
+        {3, 30, 1, 4},      // back again from 0
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(sample(0, c.t), c.value);
+        EXPECT_EQ(sample_valid(), c.valid);
+        EXPECT_EQ(strtim(const_cast<char *>("i")), c.next);
+    }
+    EXPECT_EQ(column(1, 1, 0), (std::vector<int>{40}));
+}
+
+// findsig reads an all-digit name, the empty one included, as a number.
+TEST_F(Input, FindsigNames) {
+    write16("f.dat", {1, 2});
+    write("f.hea", "f 2 100 1\nf.dat 16 200 12 0 0 0 0 I\nf.dat 16 200 12 0 0 0 0 II\n");
+    EXPECT_EQ(findsig(const_cast<char *>("")), -1);  // nothing open
+    ASSERT_EQ(open("f"), 2);
+    struct Case { const char *name; int want; } cases[] = {
+        {"", 0}, {"0", 0}, {"01", 1}, {"2", -1}, {"II", 1}, {"I", 0}, {"x", -1}};
+    for (const Case &c : cases) EXPECT_EQ(findsig(const_cast<char *>(c.name)), c.want) << c.name;
+}
+
+// A search for a valid sample in a record that is one gap leaves the input
+// where the search began.
+TEST_F(Input, TnextvecOverGapsOnly) {
+    write("gl.hea", "gl 1 100 0\n~ 0 200 12 0 0 0 0 A\n");
+    write("g.hea", "g/2 1 100 6\ngl 0\n~ 6\n");
+    ASSERT_EQ(open("g"), 1);
+    EXPECT_EQ(tnextvec(0, 2), -1);
+    EXPECT_EQ(strtim(const_cast<char *>("i")), 2);
+    EXPECT_EQ(column(1, 1, 0), (std::vector<int>{WFDB_INVALID_SAMPLE}));
+}
+
+// sampfreq(record) in high resolution: that header's own samples per frame,
+// one for a master header; a header that cannot be read leaves 0.
+TEST_F(Input, SampfreqOfEachHeaderAlone) {
+    write("s3.hea", "s3 1 100 4\ns3.dat 16x3 200 12 0 0 0 0 A\n");
+    write("ms.hea", "ms/1 1 100 4\ns3 4\n");
+    setgvmode(WFDB_HIGHRES);
+    EXPECT_EQ(sampfreq(const_cast<char *>("s3")), 300);
+    wfdbquit();
+    EXPECT_EQ(sampfreq(const_cast<char *>("ms")), 100);
+    EXPECT_EQ(getspf(), 1);
+    EXPECT_EQ(strtim(const_cast<char *>("e")), 4);
+    EXPECT_EQ(sampfreq(const_cast<char *>("absent")), -1);
+    EXPECT_EQ(sampfreq(nullptr), 0);
 }
 
 TEST_F(Input, BufferSizeOnlyWhileNothingIsOpen) {
