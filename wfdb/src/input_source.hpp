@@ -111,6 +111,7 @@ private:
     void decode_more(size_t want_samples);
     void post_process(size_t from, size_t to);
     long long samples_left() const;  // samples the frame limit still allows (limit_ >= 0)
+    int seek_forward(long frame, unsigned group);  // seek by reading on (files that cannot seek)
     int frame_status(long frame);
 
     std::unique_ptr<InputFile> file_;

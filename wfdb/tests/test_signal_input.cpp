@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "instance.hpp"
@@ -610,6 +612,63 @@ TEST_F(Input, SampfreqOfEachHeaderAlone) {
     EXPECT_EQ(strtim(const_cast<char *>("e")), 4);
     EXPECT_EQ(sampfreq(const_cast<char *>("absent")), -1);
     EXPECT_EQ(sampfreq(nullptr), 0);
+}
+
+// Files that cannot seek (a negative block size, standard input from a pipe)
+// are read forward to the target; only going back fails.
+TEST_F(Input, SeeksInFilesThatCannotSeekReadForward) {
+    std::vector<int> ramp(3000);  // more than one decoding step of frames
+    for (int i = 0; i < 3000; ++i) ramp[static_cast<size_t>(i)] = i - 1500;
+    write16("nb.dat", ramp);
+    std::string dat;
+    {
+        std::FILE *f = std::fopen((dir_ + "/nb.dat").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buf[8192];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) dat.append(buf, n);
+        std::fclose(f);
+    }
+    write("nb.hea", "nb 1 100\nnb.dat 16 200 12 0 0 0 -512 A\n");
+    write("sp.hea", "sp 1 100\n- 16 200 12 0 0 0 0 A\n");
+    for (const char *record : {"nb", "sp"}) {
+        SCOPED_TRACE(record);
+        int saved = -1;
+        pid_t writer = -1;
+        if (std::string(record) == "sp") {  // the samples come through a pipe on standard input
+            int fd[2];
+            ASSERT_EQ(pipe(fd), 0);
+            saved = dup(0);
+            ASSERT_EQ(dup2(fd[0], 0), 0);
+            close(fd[0]);
+            std::FILE *w = fdopen(fd[1], "wb");
+            ASSERT_NE(w, nullptr);
+            // Written by a child: the pipe holds less than the whole file.
+            writer = fork();
+            ASSERT_GE(writer, 0);
+            if (writer == 0) {
+                std::fwrite(dat.data(), 1, dat.size(), w);
+                std::fclose(w);
+                _exit(0);
+            }
+            std::fclose(w);
+        }
+        ASSERT_EQ(open(record), 1);
+        struct Step { long t; int status, value; } steps[] = {
+            {3, 0, -1497}, {2500, 0, 1000}, {10, -1, -1}, {2999, 0, 1499}, {4000, -1, 0}};
+        for (const Step &st : steps) {
+            SCOPED_TRACE(st.t);
+            EXPECT_EQ(isigsettime(st.t), st.status);
+            if (st.status == 0) EXPECT_EQ(column(1, 1, 0), (std::vector<int>{st.value}));
+        }
+        EXPECT_EQ(message(), "isigsettime: improper seek on signal group 0\n");
+        wfdbquit();
+        if (saved >= 0) {
+            dup2(saved, 0);
+            close(saved);
+        }
+        if (writer > 0) waitpid(writer, nullptr, 0);
+    }
 }
 
 TEST_F(Input, BufferSizeOnlyWhileNothingIsOpen) {
