@@ -485,11 +485,9 @@ void input_close_all() {
 using namespace wfdb;
 
 WFDB_API int isigopen(char *record, WFDB_Siginfo *siarray, int nsig) {
+    // The caller's text is never written into (".hea" is cut from a copy):
+    // a read-only name must work.
     return guarded("isigopen", -1, [&] {
-        if (record) {
-            size_t n = std::strlen(record);
-            if (n >= 4 && std::strcmp(record + n - 4, ".hea") == 0) record[n - 4] = '\0';
-        }
         return open_record(record, siarray, nsig);
     });
 }
@@ -597,9 +595,7 @@ WFDB_API WFDB_Frequency sampfreq(char *record) {
     return guarded("sampfreq", -1.0, [&]() -> double {
         RecordState &r = rec();
         if (!record) return r.samp_freq;
-        size_t n = std::strlen(record);
-        if (n >= 4 && std::strcmp(record + n - 4, ".hea") == 0) record[n - 4] = '\0';
-        std::string name = record;
+        const std::string name = strip_hea(record);  // the caller's text stays as it is
         std::string base = record_base_name(name);
         if (base.size() > kMaxRecordName) base.resize(kMaxRecordName);
         r.current_record = base;
@@ -618,9 +614,7 @@ WFDB_API char *getinfo(char *record) {
     return guarded("getinfo", static_cast<char *>(nullptr), [&]() -> char * {
         InputState &s = in();
         if (record) {
-            size_t n = std::strlen(record);
-            if (n >= 4 && std::strcmp(record + n - 4, ".hea") == 0) record[n - 4] = '\0';
-            collect_info(record);
+            collect_info(strip_hea(record));  // the caller's text stays as it is
             return next_info();
         }
         if (!s.info_collected) {

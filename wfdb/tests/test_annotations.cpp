@@ -371,6 +371,19 @@ TEST_F(Annotations, AhaWriterAndReader) {
     EXPECT_EQ(texts[3], "123456");
 }
 
+// AHA files carry no prologue: no time-resolution note, no definitions.
+TEST_F(Annotations, AhaFilesHaveNoPrologue) {
+    setafreq(1000);
+    ASSERT_EQ(open("aha", WFDB_AHA_WRITE), 0);
+    WFDB_Annotation a = ann(5, NORMAL);
+    EXPECT_EQ(putann(0, &a), 0);
+    oannclose(0);
+    setafreq(0);
+    Bytes want = hex("00 4e 00 00 05 00 01 00 00 01 00 00 00 00 00 00");
+    want.resize(1024, 0xFF);
+    EXPECT_EQ(read_file("r.aha"), want);
+}
+
 TEST_F(Annotations, AhaPaddingAndHandMadeRecords) {
     struct Pad { int records; size_t size; } pads[] = {{0, 1024}, {5, 1024}, {63, 1024}, {64, 2048}};
     for (auto &p : pads) {

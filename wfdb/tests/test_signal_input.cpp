@@ -671,6 +671,21 @@ TEST_F(Input, SeeksInFilesThatCannotSeekReadForward) {
     }
 }
 
+// isgsettime on a group other than 0 moves that group only: the input time
+// (the frame number of group 0's next frame) stays.
+TEST_F(Input, SeekingAnotherGroupKeepsTheInputTime) {
+    write16("g0.dat", {0, 1, 2, 3, 4, 5});
+    write16("g1.dat", {10, 11, 12, 13, 14, 15});
+    write("two.hea", "two 2 100 6\ng0.dat 16 200 12 0 0\ng1.dat 16 200 12 0 10\n");
+    ASSERT_EQ(open("two"), 2);
+    ASSERT_EQ(isgsettime(1, 3), 0);
+    EXPECT_EQ(strtim(const_cast<char *>("i")), 0);
+    auto rows = read(2, 2);
+    EXPECT_EQ(rows[0], (std::vector<int>{0, 13}));
+    EXPECT_EQ(rows[1], (std::vector<int>{1, 14}));
+    EXPECT_EQ(strtim(const_cast<char *>("i")), 2);
+}
+
 TEST_F(Input, BufferSizeOnlyWhileNothingIsOpen) {
     EXPECT_EQ(setibsize(-5), -2);
     EXPECT_EQ(message(), "setibsize: illegal buffer size -5\n");
@@ -688,7 +703,10 @@ TEST_F(Input, SampfreqAndModes) {
     write("g.hea", "g 0 250\n");
     char f[] = "f.hea";
     EXPECT_DOUBLE_EQ(sampfreq(f), 100);
-    EXPECT_STREQ(f, "f");  // ".hea" cut in place
+    EXPECT_STREQ(f, "f.hea");  // never written into: a read-only name works too
+    EXPECT_DOUBLE_EQ(sampfreq(const_cast<char *>("f.hea")), 100);
+    EXPECT_EQ(isigopen(const_cast<char *>("f.hea"), nullptr, 0), 1);
+    EXPECT_EQ(getinfo(const_cast<char *>("f.hea")), nullptr);
     setgvmode(WFDB_HIGHRES);
     EXPECT_DOUBLE_EQ(sampfreq(nullptr), 300);
     EXPECT_EQ(getspf(), 3);

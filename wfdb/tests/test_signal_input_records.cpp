@@ -423,4 +423,87 @@ TEST_F(Records, SmallDifferences) {
     EXPECT_EQ(v[0], WFDB_INVALID_SAMPLE);
 }
 
+// Where the reference library is faulty this library stays sound: reads
+// after a failed seek or a missing segment end cleanly and a later seek reads
+// the right data; a seek into a null segment is exact; a master header read
+// earlier leaves no segments behind; WFDB_GVPAD carries the last valid
+// sample through a null segment.
+TEST_F(Records, KeptWhereTheReferenceIsFaulty) {
+    auto first_vector = [&](const char *record) {
+        reset();
+        std::vector<WFDB_Sample> v(8, 0);
+        EXPECT_GT(open(record), 0);
+        EXPECT_GT(getvec(v.data()), 0);
+        return v;
+    };
+    struct Failure {
+        const char *record;
+        long seek;
+    } failures[] = {{"100s", 30000}, {"checkpkg/237s", 3000}};
+    for (const Failure &f : failures) {
+        SCOPED_TRACE(f.record);
+        const std::vector<WFDB_Sample> want = first_vector(f.record);
+        reset();
+        ASSERT_GT(open(f.record), 0);
+        std::vector<WFDB_Sample> v(8, 0);
+        EXPECT_EQ(isigsettime(f.seek), -1);
+        EXPECT_EQ(getvec(v.data()), -1);  // the end of data, not a damaged file
+        EXPECT_EQ(getvec(v.data()), -1);
+        ASSERT_EQ(isigsettime(0), 0);
+        EXPECT_GT(getvec(v.data()), 0);
+        EXPECT_EQ(v, want);
+    }
+
+    // Into the middle of the null segment of multi (21600..23399): exact.
+    reset();
+    ASSERT_EQ(open("multi"), 2);
+    ASSERT_EQ(isigsettime(22000), 0);
+    WFDB_Sample v[2];
+    long invalid = 0, frames = 0;
+    int st;
+    while ((st = getvec(v)) > 0) {
+        if (frames == invalid && v[0] == WFDB_INVALID_SAMPLE) ++invalid;
+        ++frames;
+    }
+    EXPECT_EQ(invalid, 1400);
+    EXPECT_EQ(frames, 45000 - 22000);
+    EXPECT_EQ(st, -1);
+    // The null record read to its end after a seek ends with -1.
+    reset();
+    ASSERT_EQ(open("null"), 2);
+    ASSERT_EQ(isigsettime(100), 0);
+    frames = 0;
+    while ((st = getvec(v)) > 0) ++frames;
+    EXPECT_EQ(frames, 1700);
+    EXPECT_EQ(st, -1);
+
+    // A single-segment record after a master header: read as itself.
+    const std::vector<WFDB_Sample> want = first_vector("100s");
+    reset();
+    ASSERT_EQ(isigopen(const_cast<char *>("multi"), nullptr, 0), 2);
+    EXPECT_EQ(sampfreq(const_cast<char *>("multi")), 360);
+    ASSERT_EQ(open("100s"), 2);
+    std::vector<WFDB_Sample> w(8, 0);
+    ASSERT_EQ(getvec(w.data()), 2);
+    EXPECT_EQ(w, want);
+    frames = 1;
+    while (getvec(w.data()) > 0) ++frames;
+    EXPECT_EQ(frames, 21600);
+
+    // WFDB_GVPAD through the null segment: the last sample before it.
+    reset();
+    setgvmode(WFDB_GVPAD);
+    ASSERT_EQ(open("multi"), 2);
+    ASSERT_EQ(isigsettime(21599), 0);
+    WFDB_Sample last[2], pad[2];
+    ASSERT_EQ(getvec(last), 2);
+    ASSERT_NE(last[0], WFDB_INVALID_SAMPLE);
+    for (int i = 0; i < 1800; ++i) {
+        ASSERT_GT(getvec(pad), 0);
+        ASSERT_EQ(pad[0], last[0]) << i;
+        ASSERT_EQ(pad[1], last[1]) << i;
+    }
+    setgvmode(0);
+}
+
 }  // namespace
