@@ -713,8 +713,8 @@ WFDB_API WFDB_Time tnextvec(WFDB_Signal s, WFDB_Time t) {
             return -1;
         }
         if (t != current_position() && settime_all(t) < 0) return -1;
-        // A variable layout is searched segment by segment from t, and a
-        // search that finds nothing leaves the input where it began.
+        // In a variable layout a search that finds nothing leaves the input
+        // where it began, as the library's segment-by-segment search does.
         const long start = current_position();
         const auto *layout = st.sources.size() == 1
                                  ? dynamic_cast<const SegmentedReader *>(st.sources[0].get())
