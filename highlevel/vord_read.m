@@ -92,16 +92,7 @@ function rec = vord_read(record, varargin)
   if ischar(info)
     info = cell(0, 1);
   end
-  % Time-of-day texts count from the record's base time; the library keeps
-  % the first base time it read, so it is set anew here.
-  if ~isempty(hdr.time)
-    try
-      VORD_setbasetime(strtrim([hdr.time ' ' hdr.date]));
-    catch
-    end
-  elseif hdr.found
-    hl_clear_basetime();
-  end
+  hl_set_basetime(hdr);
   if ~isempty(freq)
     VORD_setifreq(freq);
   end

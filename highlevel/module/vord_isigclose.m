@@ -18,7 +18,6 @@
 %! f = fopen('ic.hea', 'w'); fprintf(f, 'ic 1 100 3\nic.dat 16 100 16 0 5 7 0 x\n'); fclose(f);
 %! f = fopen('ic.dat', 'w'); fwrite(f, [5 -7 9], 'int16', 0, 'ieee-le'); fclose(f);
 %! VORD_wfdbquit();
-%! VORD_setsampfreq(250);
 %! VORD_osigfopen(struct('fname', 'ico.dat', 'desc', 'o', 'units', 'mV', 'gain', 200, ...
 %!   'initval', 0, 'group', 0, 'fmt', 16, 'spf', 1, 'bsize', 0, 'adcres', 12, ...
 %!   'adczero', 0, 'baseline', 0));
