@@ -48,6 +48,9 @@ function ann = vord_read_annotations(record, annotator, varargin)
   % texts; annotation times are scaled to the frequency set when it opens.
   hdr = hl_header(record);
   VORD_setsampfreq(0);
+  % The header's record length ends with the (absent) input signals, so
+  % that the next record read is no continuation of this one.
+  closer = onCleanup(@() vord_isigclose());
   fs = NaN;
   if hdr.found
     try
@@ -67,7 +70,7 @@ function ann = vord_read_annotations(record, annotator, varargin)
   try
     VORD_annopen(['+' record], struct('name', annotator, 'stat', 'WFDB_READ'));
   catch err
-    finish(number);
+    VORD_iannclose(number);
     error('vord_read_annotations: record ''%s'' has no annotator ''%s'' (%s)', record, annotator, err.message);
   end
   try
@@ -76,12 +79,12 @@ function ann = vord_read_annotations(record, annotator, varargin)
     if ~isempty(regexp(err.message, 'End of file$', 'once'))
       A = struct('time', {}, 'anntyp', {}, 'subtyp', {}, 'chan', {}, 'num', {}, 'aux', {});
     else
-      finish(number);
+      VORD_iannclose(number);
       error('vord_read_annotations: reading annotator ''%s'' of record ''%s'' failed: %s', ...
             annotator, record, err.message);
     end
   end
-  finish(number);
+  VORD_iannclose(number);
 
   sample = reshape([A.time], [], 1);
   code = reshape([A.anntyp], [], 1);
@@ -101,12 +104,6 @@ function ann = vord_read_annotations(record, annotator, varargin)
   ann.aux = reshape({A.aux}, [], 1);
 end
 
-% Closes the annotator read here, and the header's record length with the
-% (absent) input signals, so that the next record is no continuation.
-function finish(number)
-  VORD_iannclose(number);
-  vord_isigclose();
-end
 
 function m = mnemonics(code)
   m = VORD_annstr(code);
