@@ -15,9 +15,11 @@
 %   See also VORD_annopen, vord_read_annotations, vord_write_annotations.
 
 %!test
+%! % First of all, before any other module has loaded the library: the
+%! % module loads it itself.
+%! assert(vord_annotators(), [0 0]);
 %! f = fopen('an.a', 'w'); fwrite(f, [1 4 2 20 0 0], 'uint8'); fclose(f);   % N at 1, V at 3
 %! VORD_wfdbquit();
-%! assert(vord_annotators(), [0 0]);
 %! VORD_annopen('an', struct('name', {'a', 'o1', 'a', 'o2'}, ...
 %!              'stat', {'WFDB_READ', 'WFDB_WRITE', 'WFDB_READ', 'WFDB_WRITE'}));
 %! assert(vord_annotators(), [2 2]);
