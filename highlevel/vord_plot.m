@@ -214,7 +214,7 @@ end
 %! assert(get(h.lines(2), 'ydata')(:), X(1:200, 2) / 200, 1e-12);
 %! assert(get(get(h.axes(1), 'ylabel'), 'string'), 'I (mV)');
 %! % The labels inside the range: the rhythm text and N (V at 1.5 s is in).
-%! assert(get(h.labels, 'string')', {'(N', 'N', 'V'});
+%! assert(get(h.labels, 'string')', {'(N', VORD_annstr(1), VORD_annstr(5)});
 %! assert(cell2mat(get(h.labels, 'position'))(:, 1)', [0.1 0.5 1.5], 1e-12);
 %! f = fopen('pl.png'); b = fread(f, 8, 'uint8')'; fclose(f);
 %! assert(b, [137 80 78 71 13 10 26 10]);   % PNG signature

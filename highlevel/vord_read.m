@@ -143,11 +143,11 @@ function rec = vord_read(record, varargin)
       catch err
         error('vord_read: reading record ''%s'' failed: %s', record, err.message);
       end
-      last = rows(X);
+      last = size(X, 1);
       if to >= 0
         last = min(last, to);
       end
-      X = X(min(from, rows(X)) + 1:last, :);
+      X = X(min(from, size(X, 1)) + 1:last, :);
     end
     if isempty(X)
       X = zeros(0, nsig);
@@ -182,7 +182,7 @@ function rec = vord_read(record, varargin)
   rec.fmt = row([Ssel.fmt]);
   rec.info = info(:);
   if with_time
-    rec.time = (from + (0:rows(X) - 1)') / fs;
+    rec.time = (from + (0:size(X, 1) - 1)') / fs;
   end
 end
 

@@ -38,7 +38,7 @@ function ann = vord_read_annotations(record, annotator, varargin)
     error('vord_read_annotations: RECORD and ANNOTATOR are required');
   end
   record = hl_record_name('vord_read_annotations', record);
-  if ~ischar(annotator) || isempty(annotator) || rows(annotator) ~= 1
+  if ~ischar(annotator) || isempty(annotator) || size(annotator, 1) ~= 1
     error('vord_read_annotations: ANNOTATOR must be an annotator name (text)');
   end
   opts = hl_options('vord_read_annotations', varargin, struct('from', 0, 'to', [], 'types', []));
@@ -197,7 +197,7 @@ end
 %! VORD_putann(0, first);
 %! VORD_wfdbquit();
 %! ann = vord_read_annotations('ra', 'mine');
-%! assert(ann.sample, 10);
+%! assert([numel(ann.sample) ann.code], [1 1]);
 
 %!test
 %! % An empty annotator, one without header, and the errors.

@@ -252,8 +252,8 @@ function [gain, baseline, A] = calibrate(X, gain, baseline, lo, hi, nsig)
     % Beyond 16 bits -32768 is a valid value, but the library's code for an
     % invalid sample: moved one step within the two spare ones.
     if ~given_base && lo < -32768 && any(A(:, j) == -32768)
-      baseline(j) += 1;
-      A(:, j) += 1;
+      baseline(j) = baseline(j) + 1;
+      A(:, j) = A(:, j) + 1;
     end
   end
 end

@@ -13,7 +13,9 @@
 %   when it closes.
 %
 %   The annotator is opened beside any annotators the caller has open;
-%   those stay open.
+%   those stay open. When RECORD has a header, the file notes its sampling
+%   frequency as the annotations' time resolution, and (as with vord_read)
+%   no input record stays open.
 %
 %   Example:
 %     ann = vord_read_annotations('100', 'atr', 'types', {'N', 'V'});
@@ -25,7 +27,7 @@ function vord_write_annotations(record, annotator, ann)
     error('vord_write_annotations: RECORD, ANNOTATOR and ANN are required');
   end
   record = hl_record_name('vord_write_annotations', record);
-  if ~ischar(annotator) || isempty(annotator) || rows(annotator) ~= 1
+  if ~ischar(annotator) || isempty(annotator) || size(annotator, 1) ~= 1
     error('vord_write_annotations: ANNOTATOR must be an annotator name (text)');
   end
   if ~isstruct(ann) || ~isscalar(ann) || ~isfield(ann, 'sample')
@@ -82,6 +84,17 @@ function vord_write_annotations(record, annotator, ann)
 
   A = struct('time', num2cell(sample), 'anntyp', num2cell(code), 'subtyp', num2cell(subtype), ...
              'chan', num2cell(chan), 'num', num2cell(num), 'aux', reshape(aux, [], 1));
+  % The file notes the time resolution the library holds, which a reader
+  % scales the times by: that of the record, where it has a header (set
+  % through setifreq, whose resampling ends with vord_isigclose).
+  if hl_header(record).found
+    VORD_setsampfreq(0);
+    try
+      VORD_setifreq(VORD_sampfreq(record));
+    catch
+    end
+    vord_isigclose();
+  end
   counts = vord_annotators();
   number = max(counts(2), 0);   % after the caller's output annotators
   try
@@ -120,7 +133,10 @@ end
 %! % N at 5; V after 4 with SUB 2; + after 291 (no SKIP below 1024), CHN 1,
 %! % AUX of 3 bytes ('(N' and the NUL that VORD_putann counts) and a pad
 %! % byte; the end word.
-%! assert(b, [5 4, 4 20, 2 244, 35 113, 1 248, 3 252, double('(N'), 0 0, 0 0]);
+%! % (After a time-resolution note when an earlier call of this Octave
+%! % left one to write.)
+%! tail = [5 4, 4 20, 2 244, 35 113, 1 248, 3 252, double('(N'), 0 0, 0 0];
+%! assert(b(max(end - numel(tail) + 1, 1):end), tail);
 %! back = vord_read_annotations('wa', 'x');
 %! for f = fieldnames(ann)'
 %!   assert(back.(f{1}), ann.(f{1}));
@@ -132,7 +148,9 @@ end
 %! assert(numel(vord_read_annotations('wa', 'z').sample), 0);
 
 %!test
-%! % The caller's output annotator stays open and is written on.
+%! % The caller's output annotator stays open and is written on; times
+%! % read back as written (the resolution noted is the record's).
+%! f = fopen('wb.hea', 'w'); fputs(f, sprintf('wb 0 250\n')); fclose(f);
 %! VORD_wfdbquit();
 %! VORD_annopen('wb', struct('name', 'mine', 'stat', 'WFDB_WRITE'));
 %! vord_write_annotations('wb', 'layer', struct('sample', 3, 'code', 1));

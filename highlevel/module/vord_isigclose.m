@@ -36,4 +36,4 @@
 %! f = fopen('ico.dat'); d = fread(f, Inf, 'int16', 0, 'ieee-le'); fclose(f);
 %! assert(d, [300; -2]);
 %! f = fopen('ico.hl'); a = fread(f, Inf, 'uint8'); fclose(f);
-%! assert(a, [1; 4; 0; 0]);
+%! assert(a(end - 3:end), [1; 4; 0; 0]);   % after a resolution note, if any

@@ -12,7 +12,7 @@ function t = hl_sample(fname, name, v, total, hdr)
     t = double(v);
     return;
   end
-  if ~ischar(v) || rows(v) > 1
+  if ~ischar(v) || size(v, 1) > 1
     error(bad);
   end
   text = strtrim(v);
