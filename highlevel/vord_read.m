@@ -18,7 +18,8 @@
 %     signals    N-by-S matrix, one column per signal: physical units, with
 %                invalid samples as NaN; with 'physical', false the ADC
 %                values as doubles, invalid samples kept (-32768)
-%     desc, units  1-by-S cells of texts
+%     desc, units  1-by-S cells of texts (units 'mV' where the header gives
+%                none, as the format defines)
 %     gain, baseline, adczero, adcres, fmt   1-by-S numbers (gain 0 means
 %                uncalibrated: the library converts with 200 per unit)
 %     info       the header's info lines, a cell column
@@ -175,6 +176,7 @@ function rec = vord_read(record, varargin)
   rec.signals = X;
   rec.desc = row({Ssel.desc});
   rec.units = row({Ssel.units});
+  rec.units(cellfun(@isempty, rec.units)) = {'mV'};   % what a header without units means
   rec.gain = row([Ssel.gain]);
   rec.baseline = row([Ssel.baseline]);
   rec.adczero = row([Ssel.adczero]);
@@ -418,6 +420,7 @@ end
 %! assert(any(isnan(vord_read('multi', 'from', 21600, 'to', 23400).signals(:))));
 %! assert(all(rec.signals(21601:23400, :)(:) == -32768));
 %! s = vord_read('100s', 'physical', false);
+%! assert(s.units, {'mV', 'mV'});   % none in the header
 %! assert(rec.signals(1:21600, :), s.signals);
 %! % mixedsignals: several samples per frame, read in high resolution.
 %! m = vord_read('mixedsignals', 'highres', true, 'to', 8);
