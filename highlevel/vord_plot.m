@@ -102,8 +102,10 @@ function h = vord_plot(what, varargin)
   fig = figure('visible', onoff{visible + 1});
   panels = max(nsig, 1);
   set(fig, 'paperunits', 'inches', 'paperposition', [0 0 14 1.2 + 2.4 * panels]);
-  ax = zeros(1, nsig);
-  ln = zeros(1, nsig);
+  % Grown from [], so that they hold graphics objects in MATLAB and
+  % handles in Octave.
+  ax = [];
+  ln = [];
   labels = [];
   for k = 1:panels
     a = subplot(panels, 1, k);
@@ -175,7 +177,7 @@ end
 
 % Beat labels above the signal, rhythm texts (code 28, in aux) below them.
 function labels = draw_labels(ann, t, hi, span)
-  labels = zeros(1, numel(ann.time));
+  labels = [];
   for i = 1:numel(ann.time)
     label = ann.mnemonic{i};
     color = [0.8 0 0];

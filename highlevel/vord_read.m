@@ -154,13 +154,17 @@ function rec = vord_read(record, varargin)
       X = zeros(0, nsig);
     end
   end
-  X = X(:, sel);
+  if ~isequal(sel, 1:nsig)
+    X = X(:, sel);
+  end
   if physical
     for j = 1:numel(sel)
-      invalid = X(:, j) == -32768;
+      invalid = find(X(:, j) == -32768);
       % One conversion per signal, over its whole column.
       X(:, j) = VORD_aduphys(sel(j) - 1, X(:, j));
-      X(invalid, j) = NaN;
+      if ~isempty(invalid)
+        X(invalid, j) = NaN;
+      end
     end
   end
 
