@@ -12,7 +12,8 @@
 %   line through every panel.
 %
 %   Options (name, value pairs):
-%     'from', 'to', 'signals'  the range and the signals, as for vord_read
+%     'from', 'to', 'signals', 'highres'  the range, the signals and the
+%                  resolution, as for vord_read
 %                  (default for a record name: the first 10 seconds); with
 %                  REC they must not be given: REC is plotted whole
 %     'annotator'  annotator name ('atr') whose labels are shown; with REC
@@ -33,15 +34,15 @@ function h = vord_plot(what, varargin)
   if nargin < 1
     error('vord_plot: RECORD or REC is required');
   end
-  opts = hl_options('vord_plot', varargin, struct('from', [], 'to', [], 'signals', [], ...
+  opts = hl_options('vord_plot', varargin, struct('from', [], 'to', [], 'signals', [], 'highres', false, ...
                     'annotator', '', 'png', '', 'visible', [], 'title', []));
   if isstruct(what)
     rec = what;
     if ~isscalar(rec) || ~all(isfield(rec, {'signals', 'fs', 'desc', 'units', 'name'}))
       error('vord_plot: REC must be a struct as vord_read gives it');
     end
-    if ~isempty(opts.from) || ~isempty(opts.to) || ~isempty(opts.signals)
-      error('vord_plot: ''from'', ''to'' and ''signals'' are for a record name; REC is plotted whole');
+    if ~isempty(opts.from) || ~isempty(opts.to) || ~isempty(opts.signals) || ~isequal(opts.highres, false)
+      error('vord_plot: ''from'', ''to'', ''signals'' and ''highres'' are for a record name; REC is plotted whole');
     end
   elseif ischar(what)
     args = {'time', true};
@@ -60,6 +61,7 @@ function h = vord_plot(what, varargin)
     if ~isempty(opts.signals)
       args = [args, {'signals', opts.signals}];
     end
+    args = [args, {'highres', opts.highres}];
     rec = vord_read(what, args{:});
   else
     error('vord_plot: the first argument must be a record name or a struct from vord_read');
@@ -240,7 +242,7 @@ end
 %!   {},                                     'RECORD or REC is required'
 %!   {5},                                    'the first argument must be a record name'
 %!   {struct('a', 1)},                       'REC must be a struct as vord_read gives it'
-%!   {vord_read('pl'), 'from', 3},           '''from'', ''to'' and ''signals'' are for a record name'
+%!   {vord_read('pl'), 'from', 3},           '''from'', ''to'', ''signals'' and ''highres'' are for a record name'
 %!   {'pl', 'annotator', 3},                 '''annotator'' must be an annotator name'
 %!   {'pl', 'visible', 'maybe'},             '''visible'' must be true or false'
 %! };
