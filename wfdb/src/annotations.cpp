@@ -588,3 +588,12 @@ WFDB_API void setafreq(WFDB_Frequency f) {
 WFDB_API WFDB_Frequency getafreq(void) {
     return guarded("getafreq", 0.0, [] { return state().out_freq; });
 }
+
+// Extension of this library (not in wfdb.h): the number of open input
+// annotators (output 0) or output annotators (output 1), which are the
+// number the next annotator opened with a '+' record name gets.
+WFDB_API int wfdb_annotator_count(int output) {
+    return guarded("wfdb_annotator_count", 0, [&] {
+        return static_cast<int>(output ? state().outputs.size() : state().inputs.size());
+    });
+}

@@ -848,3 +848,17 @@ WFDB_API int wfdb_input_vector_size(void) {
 WFDB_API int wfdb_input_frame_size(void) {
     return guarded("wfdb_input_frame_size", 0, [] { return in().frame_size; });
 }
+
+// Closes the input signals alone: annotators, output signals, frequencies
+// and base time stay (an output record being written uses them). What
+// belonged to the input record ends with it: its length and the resampling
+// set by setifreq, so that the next record opened is read at its own
+// frequency and length.
+WFDB_API void isigclose(void) {
+    guarded_void("isigclose", [] {
+        close_signals();
+        in().in_time = 0;
+        rec().in_freq = 0;
+        rec().rec_len = 0;
+    });
+}
