@@ -96,8 +96,8 @@ std::unique_ptr<GroupReader> GroupReader::open(const std::vector<SignalSpec> &si
         if (!g->codec_) return nullptr;
         g->file_ = open_signal_file(first.fname, options.file_buffer);
         if (!g->file_) return nullptr;
-        if (g->offset_ == 0 && first.fname == "-" && !g->file_->seek(0)) {
-            g->seekable_ = false;  // standard input from a pipe
+        if (g->offset_ == 0 && !g->file_->seek(0)) {
+            g->seekable_ = false;  // a pipe
         } else if (g->offset_ > 0 && !g->file_->seek(static_cast<uint64_t>(g->offset_))) {
             // Not seekable: read the prolog through.
             g->seekable_ = false;
