@@ -335,7 +335,7 @@ private:
             curl_easy_getinfo(h_, CURLINFO_RESPONSE_CODE, &r.status);
             return true;
         }
-        long connected = 0;
+        curl_off_t connected = 0;
         curl_easy_getinfo(h_, CURLINFO_CONNECT_TIME_T, &connected);
         switch (rc) {
         case CURLE_COULDNT_RESOLVE_HOST:
