@@ -4,6 +4,7 @@
 
 #include <wfdb/wfdb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,7 @@ namespace wfdb {
 namespace {
 
 constexpr size_t block_size = 64 * 1024;
+constexpr size_t seek_fill = 16 * 1024;  // first read after a seek
 
 // A local file (or standard input) read through one large buffer.
 class LocalInput final : public InputFile {
@@ -47,7 +49,14 @@ public:
                 done += static_cast<size_t>(got);
                 continue;
             }
-            ssize_t got = raw_read(buffer_.data(), buffer_.size());
+            // The first fill after a seek is small: a seek is usually
+            // followed by a short read.
+            size_t fill = buffer_.size();
+            if (after_seek_) {
+                fill = std::min(fill, std::max<size_t>(want, seek_fill));
+                after_seek_ = false;
+            }
+            ssize_t got = raw_read(buffer_.data(), fill);
             if (got <= 0) break;
             pos_ = 0;
             end_ = static_cast<size_t>(got);
@@ -61,10 +70,17 @@ public:
         if (where < 0) return false;
         pos_ = end_ = 0;
         eof_ = false;
+        after_seek_ = true;
         return true;
     }
 
     bool failed() const override { return failed_; }
+    bool size(uint64_t &bytes) const override {
+        struct stat st;
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return false;
+        bytes = static_cast<uint64_t>(st.st_size);
+        return true;
+    }
     const std::string &name() const override { return name_; }
 
 private:
@@ -84,6 +100,7 @@ private:
     std::vector<char> buffer_;
     size_t pos_ = 0, end_ = 0;
     bool eof_ = false, failed_ = false;
+    bool after_seek_ = false;
 };
 
 // A local file (or standard output) written through one large buffer.

@@ -277,7 +277,12 @@ bool GroupReader::fill(long frames_end) {
         long have = base_ + static_cast<long>(buf_samples_ / fs);
         if (have >= frames_end) return true;
         size_t need = static_cast<size_t>(frames_end - base_) * fs - buf_samples_;
-        size_t target = std::max(kBlockSamples, static_cast<size_t>(max_skew_ + 2) * fs);
+        size_t block = kBlockSamples;
+        if (refill_) {  // after a seek: small blocks first, growing to the full size
+            block = refill_;
+            refill_ = refill_ * 4 >= kBlockSamples ? 0 : refill_ * 4;
+        }
+        size_t target = std::max(block, static_cast<size_t>(max_skew_ + 2) * fs);
         decode_more(std::max(need, target));
     }
     return base_ + static_cast<long>(buf_samples_ / fs) >= frames_end;
@@ -356,8 +361,9 @@ const int32_t *GroupReader::next_slow(int &status) {
         long end = have;
         if (next_check_ >= pos_ && next_check_ < end) end = next_check_;
         if (end > pos_) {
-            cur_ = buf_.data() + static_cast<size_t>(pos_ - base_) * static_cast<size_t>(fs);
-            end_ = buf_.data() + static_cast<size_t>(end - base_) * static_cast<size_t>(fs);
+            set_window(buf_.data() + static_cast<size_t>(pos_ - base_) * static_cast<size_t>(fs),
+                       buf_.data() + static_cast<size_t>(end - base_) * static_cast<size_t>(fs),
+                       static_cast<int>(nsig_));
         } else {
             drop_window();
         }
@@ -382,6 +388,7 @@ int GroupReader::seek(long frame, unsigned) {
         }
     }
     drop_window();
+    refill_ = 2048;
     buf_samples_ = 0;
     processed_ = 0;
     byte_fill_ = 0;
@@ -421,6 +428,47 @@ int GroupReader::seek(long frame, unsigned) {
         left -= n;
     }
     return 0;
+}
+
+bool GroupReader::frames_ahead(long &ok, int &end_status) const {
+    const long long fs = frame_size_;
+    if (fs <= 0) return false;
+    long long stored;  // frames the file holds (within the frame limit)
+    if (null_format_) {
+        if (limit_ < 0) return false;
+        stored = limit_;
+    } else {
+        uint64_t bytes = 0;
+        if (!codec_ || !file_ || !seekable_ || (eof_ && file_->failed()) || !file_->size(bytes)) return false;
+        const uint64_t start = offset_ > 0 ? static_cast<uint64_t>(offset_) : 0;
+        bytes = bytes > start ? bytes - start : 0;
+        const uint64_t ub = static_cast<uint64_t>(codec_->unit_bytes);
+        const uint64_t us = static_cast<uint64_t>(codec_->unit_samples);
+        if (bytes / ub > (1ull << 62) / us) return false;
+        uint64_t samples = bytes / ub * us;
+        if (const size_t rest = static_cast<size_t>(bytes % ub)) {
+            // What a trailing partial unit decodes to, asked of the codec.
+            uint8_t zeros[8] = {};
+            int32_t values[8];
+            samples += codec_->decode(zeros, rest, values, static_cast<size_t>(us));
+        }
+        stored = static_cast<long long>(samples / static_cast<uint64_t>(fs));
+        if (limit_ >= 0 && stored > limit_) stored = limit_;
+    }
+    long long n = stored - max_skew_ - pos_;
+    if (n < 0) n = 0;
+    const long long at = pos_ + n;
+    int status = static_cast<int>(nsig_);
+    for (const Sig &sig : sigs_) {
+        const long long f = at + sig.skew;
+        if (f < stored) continue;
+        int st = -1;
+        if (checks_ && sig.nsamp > 0 && f < sig.nsamp) st = (verify_ && f == sig.nsamp - 1) ? -4 : -3;
+        status = st;
+    }
+    ok = static_cast<long>(n);
+    end_status = status;
+    return true;
 }
 
 std::vector<std::unique_ptr<GroupReader>> open_header_groups(const HeaderInfo &h, unsigned limit,

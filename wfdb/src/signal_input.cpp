@@ -47,6 +47,7 @@ void close_signals() {
     s.spf_max = 1;
     s.frame.clear();
     s.last_valid.clear();
+    s.pad_start.clear();
     s.hr_frame.clear();
     s.hr_index = 0;
     s.cache.clear();
@@ -119,6 +120,9 @@ int read_frame(int32_t *out) {
         for (size_t i = 0; i < s.signals.size(); ++i) {
             const InputSignal &sig = s.signals[i];
             int32_t *v = out + sig.frame_pos;
+            // A signal absent from the current segment has no valid value to repeat.
+            const uint8_t *absent = s.sources[sig.source]->absent_signals();
+            if (absent && absent[sig.index_in_reader]) continue;
             for (int k = 0; k < sig.params.spf; ++k) {
                 if (v[k] == WFDB_INVALID_SAMPLE) v[k] = s.last_valid[i];
                 else s.last_valid[i] = v[k];
@@ -258,6 +262,7 @@ int group_settime(unsigned g, long t) {
     if (g == 0) {
         s.in_time = frame;
         s.hr_index = 0;
+        if (frame == 0) s.last_valid = s.pad_start;
         if (rem > 0 && !s.all_spf1) {
             s.hr_status = read_frame(s.hr_frame.data());
             s.hr_index = rem;
@@ -361,9 +366,16 @@ int open_record(const char *record_arg, WFDB_Siginfo *siarray, int nsig) {
     unsigned first_group = s.groups;
     unsigned limit = std::min<unsigned>(static_cast<unsigned>(nsig), n);
     std::vector<InputSignal> added;
+    bool pad_invalid = false;
     if (multi) {
         std::unique_ptr<SegmentedReader> mr =
             SegmentedReader::open(h, first, limit, first_signal, s.buffer_size);
+        if (mr->signals().empty()) {
+            report("isigopen: none of the signals for record %s is readable\n", record.c_str());
+            return 0;
+        }
+        // GVPAD: a variable layout's initial values are no sample of the record.
+        pad_invalid = mr->variable_layout();
         unsigned k = 0;
         int pos = s.frame_size;
         for (const SignalSpec &sp : mr->signals()) {
@@ -414,9 +426,10 @@ int open_record(const char *record_arg, WFDB_Siginfo *siarray, int nsig) {
     for (InputSignal &is : added) {
         if (is.params.spf != 1) s.all_spf1 = false;
         s.spf_max = std::max(s.spf_max, is.params.spf);
-        s.last_valid.push_back(is.params.initval);
+        s.last_valid.push_back(pad_invalid ? WFDB_INVALID_SAMPLE : is.params.initval);
         s.signals.push_back(is);
     }
+    s.pad_start = s.last_valid;
     s.frame.assign(static_cast<size_t>(s.frame_size), 0);
     s.hr_frame.assign(static_cast<size_t>(s.frame_size), 0);
     s.hr_index = 0;
@@ -505,8 +518,7 @@ __attribute__((noinline)) int getvec_refill(WFDB_Sample *vector) {
         const int32_t *p = src.next(st);
         std::memcpy(vector, p, static_cast<size_t>(n) * sizeof(int32_t));
         ++s.in_time;
-        src.take_window(s.win_cur, s.win_end);
-        s.win_status = static_cast<int>(src.signal_count());
+        src.take_window(s.win_cur, s.win_end, s.win_status);
         return st;
     });
 }
