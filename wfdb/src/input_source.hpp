@@ -56,6 +56,9 @@ public:
         cur_ = cur;
         end_ = end;
     }
+    // Takes back the last frame read when it ended the data (status -1):
+    // the next read reads it again, as if it had not been made.
+    void unread_end() { --pos_; }
     // Moves to output frame `frame` (group-relative message numbers use
     // `group`). Returns 0 or -1.
     virtual int seek(long frame, unsigned group) = 0;

@@ -823,3 +823,221 @@ WFDB_API int wfdb_input_vector_size(void) {
 WFDB_API int wfdb_input_frame_size(void) {
     return guarded("wfdb_input_frame_size", 0, [] { return in().frame_size; });
 }
+
+// ---- Bulk reads: the extensions behind VORD_getvec / VORD_getframe ----
+//
+// The module names the reader it is bound to; only this library's own getvec
+// and getframe are served (hidden aliases, so that a test double or another
+// library interposed under the same names is never mistaken for ours).
+extern "C" int wfdb_own_getvec(WFDB_Sample *) __attribute__((alias("getvec"), visibility("hidden")));
+extern "C" int wfdb_own_getframe(WFDB_Sample *) __attribute__((alias("getframe"), visibility("hidden")));
+
+namespace wfdb {
+namespace {
+
+enum class Reader { none, vectors, frames };
+
+Reader reader_of(int (*read)(WFDB_Sample *)) {
+    if (read == &wfdb_own_getvec) return Reader::vectors;
+    if (read == &wfdb_own_getframe) return Reader::frames;
+    return Reader::none;
+}
+
+// Reads of `reader` per frame from the current position, or 0 where they
+// are not a whole number of frames (resampling, a frame half read).
+long reads_per_frame(Reader reader) {
+    const InputState &s = in();
+    if (reader == Reader::frames) return 1;
+    if (resampling()) return 0;
+    if ((rec().gv_mode & WFDB_HIGHRES) && s.spf_max > 1 && !s.all_spf1) return s.hr_index == 0 ? s.spf_max : 0;
+    return 1;
+}
+
+long long rows_left(Reader reader, int &end_status, long long &certain) {
+    settle();
+    InputState &s = in();
+    certain = 0;
+    if (s.sources.empty()) {
+        end_status = no_signals_status();
+        return 0;
+    }
+    const long per = reads_per_frame(reader);
+    if (per == 0) return -1;
+    long sure = LONG_MAX;
+    for (const auto &src : s.sources) sure = std::min(sure, src->certain_frames());
+    certain = sure > LLONG_MAX / per ? LLONG_MAX : static_cast<long long>(sure) * per;
+    long n = LONG_MAX;
+    std::vector<std::pair<long, int>> ahead(s.sources.size());
+    for (size_t i = 0; i < s.sources.size(); ++i) {
+        if (!s.sources[i]->frames_ahead(ahead[i].first, ahead[i].second)) return -1;
+        n = std::min(n, ahead[i].first);
+    }
+    // The failing frame's status as read_frame combines the sources'.
+    int status = 0;
+    bool failed = false;
+    for (size_t i = 0; i < s.sources.size(); ++i) {
+        int st = ahead[i].first == n ? ahead[i].second : static_cast<int>(s.sources[i]->signal_count());
+        if (st < 0) { status = st; failed = true; }
+        else if (!failed) status += st;
+    }
+    end_status = status;
+    if (n > LLONG_MAX / per) return -1;
+    return static_cast<long long>(n) * per;
+}
+
+// Stores `count` frames of `fs` samples (width of them) as rows row0.. of a
+// column-major double matrix.
+void store_frames(const int32_t *p, size_t count, size_t fs, double *out, size_t ld, unsigned width) {
+    if (width == 2 && fs == 2) {
+        double *a = out, *b = out + ld;
+        for (size_t j = 0; j < count; ++j) {
+            a[j] = p[2 * j];
+            b[j] = p[2 * j + 1];
+        }
+        return;
+    }
+    // A few columns at a time: each pass reads the frames once and writes
+    // the columns sequentially.
+    for (unsigned k0 = 0; k0 < width; k0 += 4) {
+        const unsigned kn = std::min(width - k0, 4u);
+        double *c0 = out + static_cast<size_t>(k0) * ld;
+        const int32_t *q = p + k0;
+        switch (kn) {
+        case 4:
+            for (size_t j = 0; j < count; ++j, q += fs) {
+                c0[j] = q[0];
+                c0[j + ld] = q[1];
+                c0[j + 2 * ld] = q[2];
+                c0[j + 3 * ld] = q[3];
+            }
+            break;
+        case 3:
+            for (size_t j = 0; j < count; ++j, q += fs) {
+                c0[j] = q[0];
+                c0[j + ld] = q[1];
+                c0[j + 2 * ld] = q[2];
+            }
+            break;
+        case 2:
+            for (size_t j = 0; j < count; ++j, q += fs) {
+                c0[j] = q[0];
+                c0[j + ld] = q[1];
+            }
+            break;
+        default:
+            for (size_t j = 0; j < count; ++j, q += fs) c0[j] = q[0];
+        }
+    }
+}
+
+// Takes back a read that ended the data, where that restores the state
+// exactly: one source, no resampling, no padding, one read per frame.
+bool give_back_end(Reader reader, int status) {
+    InputState &s = in();
+    if (status != -1 || s.sources.size() != 1 || resampling() || (rec().gv_mode & WFDB_GVPAD)) return false;
+    if (reader == Reader::vectors && (rec().gv_mode & WFDB_HIGHRES) && s.spf_max > 1 && !s.all_spf1) return false;
+    settle();
+    s.sources[0]->unread_end();
+    --s.in_time;
+    return true;
+}
+
+long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out, size_t ld,
+                    unsigned width, unsigned long long rows, bool stop_at_zero, int &status) {
+    settle();
+    InputState &s = in();
+    status = 1;
+    unsigned long long done = 0;
+    const bool whole_frames = s.sources.size() == 1 && !(rec().gv_mode & WFDB_GVPAD) &&
+                              (reader == Reader::frames || (s.fast && !resampling())) &&
+                              width <= static_cast<unsigned>(s.sources[0]->frame_size());
+    if (whole_frames) {
+        FrameSource &src = *s.sources[0];
+        const size_t fs = static_cast<size_t>(src.frame_size());
+        while (done < rows) {
+            const int32_t *cur = nullptr, *end = nullptr;
+            int ws = 0;
+            src.take_window(cur, end, ws);
+            const size_t have = fs ? static_cast<size_t>(end - cur) / fs : 0;
+            if (have > 0) {
+                const size_t take = static_cast<size_t>(std::min<unsigned long long>(have, rows - done));
+                if (out) store_frames(cur, take, fs, out + done, ld, width);
+                std::memcpy(buffer, cur + (take - 1) * fs, fs * sizeof(int32_t));
+                src.return_window(cur + take * fs, end);
+                s.in_time += static_cast<long>(take);
+                done += take;
+                continue;
+            }
+            int st = 0;
+            const int32_t *p = src.next(st);
+            std::memcpy(buffer, p, fs * sizeof(int32_t));
+            ++s.in_time;
+            if (st < 0 || (stop_at_zero && st == 0)) {
+                status = st;
+                return static_cast<long long>(done);
+            }
+            if (out) store_frames(p, 1, fs, out + done, ld, width);
+            ++done;
+        }
+        return static_cast<long long>(done);
+    }
+    // Any other mode: read by read, each row stored as the plain loop does.
+    for (; done < rows; ++done) {
+        int st = read(buffer);
+        if (st < 0 || (stop_at_zero && st == 0)) {
+            status = st;
+            break;
+        }
+        if (out)
+            for (unsigned k = 0; k < width; ++k) out[done + static_cast<size_t>(k) * ld] = buffer[k];
+    }
+    return static_cast<long long>(done);
+}
+
+}  // namespace
+}  // namespace wfdb
+
+// How many reads with `read` (this library's getvec or getframe) succeed
+// from the current position before the first read that does not, where the
+// library knows it without reading: that count, with the status of the
+// read after them in *end_status (the reads counted may also include one
+// that fails a checksum test). -1 where it is not known; -2 when `read` is
+// not this library's. *certain receives a count of reads certain to succeed
+// without any file being read (a gap of a multi-segment record), else 0.
+WFDB_API long long wfdb_rows_left(int (*read)(WFDB_Sample *), int *end_status, long long *certain) {
+    return guarded("wfdb_rows_left", -1LL, [&]() -> long long {
+        Reader reader = reader_of(read);
+        if (reader == Reader::none) return -2;
+        int end = 0;
+        long long sure = 0;
+        long long n = rows_left(reader, end, sure);
+        if (end_status) *end_status = end;
+        if (certain) *certain = sure;
+        return n;
+    });
+}
+
+// Makes up to `rows` reads with `read` (this library's getvec or getframe)
+// into `buffer` (room for one read), storing the first `width` values of
+// read j at out[j], out[j + ld], ... (column-major doubles; nothing stored
+// when out is null). Stops after the first read with a negative status (or
+// a status of 0, with stop_at_zero), whose status goes to *status (1 when
+// every read succeeded); `buffer` holds the last read. With `given_back`
+// non-null, a read that ended the data (-1) is taken back where the state
+// before it can be restored exactly, and *given_back tells whether it was.
+// Returns the reads stored, or -2 (nothing read) when `read` is not this
+// library's.
+WFDB_API long long wfdb_read_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out,
+                                  unsigned long long ld, unsigned width, unsigned long long rows,
+                                  int stop_at_zero, int *status, int *given_back) {
+    if (status) *status = -1;  // what a failure inside the library reports
+    if (given_back) *given_back = 0;
+    return guarded("wfdb_read_rows", -1LL, [&]() -> long long {
+        Reader reader = reader_of(read);
+        if (reader == Reader::none || !buffer || !status) return -2;
+        long long n = read_rows(reader, read, buffer, out, static_cast<size_t>(ld), width, rows,
+                                stop_at_zero != 0, *status);
+        if (given_back && static_cast<unsigned long long>(n) < rows) *given_back = give_back_end(reader, *status);
+        return n;
+    });
+}
