@@ -316,3 +316,34 @@ TEST_P(BulkReadsShared, EverySharedRecord) {
 INSTANTIATE_TEST_SUITE_P(Shards, BulkReadsShared, ::testing::Range(0, 4));
 
 }  // namespace
+
+namespace {
+
+// Headers whose stated lengths have no files behind them: a gap longer than
+// any matrix is refused without being read, and many short segments are
+// read once each.
+TEST_F(BulkReads, LongGapsAndManySegments) {
+    write_file("s.dat", fmt16({1, 2, 3, 4, 5}));
+    write_file("s.hea", "s 1 100 5\ns.dat 16 200/mV 12 0 1 15 0 x\n");
+    write_file("gap.hea", "gap/2 1 100 2599999999999745\ns 5\n~ 2599999999999740\n");
+    std::string many = "many/20000 1 100 100000\n";
+    for (int i = 0; i < 20000; ++i) many += i % 2 ? "~ 5\n" : "s 5\n";
+    write_file("many.hea", many);
+    Arr one = num(1), gap = str("gap"), m = str("many");
+    for (const char *module : {"VORD_getvec", "VORD_getframe"}) {
+        ASSERT_FALSE(call("VORD_isigopen", {gap.get()}).raised);
+        EXPECT_EQ(call(module, {one.get()}).message, "COUNT is too large: the matrix cannot be made.");
+        ASSERT_FALSE(call("VORD_isigopen", {m.get()}).raised);
+        Result r = call(module, {one.get()});
+        ASSERT_FALSE(r.raised) << r.message;
+        ASSERT_EQ(mxGetM(r.out.get()), 100000u);
+        const double *p = mxGetPr(r.out.get());
+        EXPECT_EQ(p[0], 1);
+        EXPECT_EQ(p[4], 5);
+        EXPECT_EQ(p[5], WFDB_INVALID_SAMPLE);
+        EXPECT_EQ(p[99994], 5);
+        EXPECT_EQ(p[99995], WFDB_INVALID_SAMPLE);
+    }
+}
+
+}  // namespace
