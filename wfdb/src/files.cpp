@@ -42,8 +42,8 @@ public:
             }
             if (eof_ || failed_) break;
             size_t want = n - done;
-            if (want >= buffer_.size()) {
-                // Large requests go straight into the caller's memory.
+            if (want >= buffer_.size() / 8) {
+                // Requests of a block or more go straight into the caller's memory.
                 ssize_t got = raw_read(dst + done, want);
                 if (got <= 0) break;
                 done += static_cast<size_t>(got);

@@ -16,9 +16,39 @@ namespace {
 
 // Samples decoded per refill: large enough that file reads and decoder calls
 // are rare, small enough to stay in cache.
-constexpr size_t kBlockSamples = 32768;
+constexpr size_t kBlockSamples = 8192;
 // Largest block used to align seeks (headers can state absurd block sizes).
 constexpr size_t kMaxAlignBlock = 1u << 20;
+
+// Per-position sums of frames of FS samples: the frame size known at
+// compile time keeps every sum in a register.
+template <size_t FS>
+size_t sum_positions(const int32_t *v, size_t i, size_t stop, uint32_t *sum) {
+    uint32_t a[FS] = {};
+    for (; i < stop; i += FS)
+        for (size_t k = 0; k < FS; ++k) a[k] += static_cast<uint32_t>(v[i + k]);
+    for (size_t k = 0; k < FS; ++k) sum[k] = a[k];
+    return i;
+}
+
+size_t sum_positions_small(const int32_t *v, size_t i, size_t stop, size_t fs, uint32_t *sum) {
+    switch (fs) {
+    case 3: return sum_positions<3>(v, i, stop, sum);
+    case 4: return sum_positions<4>(v, i, stop, sum);
+    case 5: return sum_positions<5>(v, i, stop, sum);
+    case 6: return sum_positions<6>(v, i, stop, sum);
+    case 7: return sum_positions<7>(v, i, stop, sum);
+    case 8: return sum_positions<8>(v, i, stop, sum);
+    case 9: return sum_positions<9>(v, i, stop, sum);
+    case 10: return sum_positions<10>(v, i, stop, sum);
+    case 11: return sum_positions<11>(v, i, stop, sum);
+    case 12: return sum_positions<12>(v, i, stop, sum);
+    case 13: return sum_positions<13>(v, i, stop, sum);
+    case 14: return sum_positions<14>(v, i, stop, sum);
+    case 15: return sum_positions<15>(v, i, stop, sum);
+    default: return sum_positions<16>(v, i, stop, sum);
+    }
+}
 
 }  // namespace
 
@@ -160,9 +190,19 @@ void GroupReader::post_process(size_t from, size_t to) {
                     }
                     sum[0] = a;
                     sum[1] = b;
+                } else if (fs <= 16) {
+                    i = sum_positions_small(v, i, stop, fs, sum);
                 } else {
+                    // Four frames a step over one flat accumulator (a loop
+                    // the compiler vectorises), folded per position after.
+                    std::vector<uint32_t> &acc = frame_sums_;
+                    acc.assign(4 * fs, 0);
+                    uint32_t *a = acc.data();
+                    for (; i + 4 * fs <= stop; i += 4 * fs)
+                        for (size_t t = 0; t < 4 * fs; ++t) a[t] += static_cast<uint32_t>(v[i + t]);
                     for (; i < stop; i += fs)
-                        for (size_t k = 0; k < fs; ++k) sum[k] += static_cast<uint32_t>(v[i + k]);
+                        for (size_t k = 0; k < fs; ++k) a[k] += static_cast<uint32_t>(v[i + k]);
+                    for (size_t k = 0; k < fs; ++k) sum[k] = a[k] + a[k + fs] + a[k + 2 * fs] + a[k + 3 * fs];
                 }
                 for (size_t k = 0; k < fs; ++k) sigs_[static_cast<size_t>(sig_of_pos_[k])].sum += sum[k];
                 frame += static_cast<long>(frames);

@@ -171,6 +171,7 @@ private:
     bool eof_ = false;
     std::vector<int32_t> scratch_;
     std::vector<uint32_t> position_sums_;  // checksum work space, one per frame position
+    std::vector<uint32_t> frame_sums_;     // and four frames' worth of running sums
 };
 
 // A multi-segment record (fixed or variable layout) read as one source.

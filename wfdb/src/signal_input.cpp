@@ -531,9 +531,10 @@ WFDB_API int getvec(WFDB_Sample *vector) {
     InputState &s = instance().input;
     const int32_t *p = s.win_cur;
     const int n = s.frame_size;
-    if (p < s.win_end && n <= 8) {
+    if (p < s.win_end) {
         if (n == 2) std::memcpy(vector, p, 2 * sizeof(int32_t));  // the common two-signal record
-        else for (int i = 0; i < n; ++i) vector[i] = p[i];
+        else if (n <= 8) for (int i = 0; i < n; ++i) vector[i] = p[i];
+        else std::memcpy(vector, p, static_cast<size_t>(n) * sizeof(int32_t));
         s.win_cur = p + n;
         ++s.in_time;
         return s.win_status;
