@@ -203,7 +203,8 @@ void BM_plain_decode(benchmark::State &state, const RecordShape *r) {
 extern "C" long long wfdb_read_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out,
                                     unsigned long long ld, unsigned width, unsigned long long rows,
                                     int stop_at_zero, int *status, int *given_back);
-extern "C" long long wfdb_rows_left(int (*read)(WFDB_Sample *), int *end_status, long long *certain);
+extern "C" long long wfdb_rows_left(int (*read)(WFDB_Sample *), int *end_status, long long *certain,
+                                    long long *stated);
 
 // What VORD_getvec(NSIG) asks of the library: the rows left, then all of
 // them straight into a column-major double matrix.
@@ -218,7 +219,7 @@ void BM_bulk_read(benchmark::State &state, const RecordShape *r) {
         state.ResumeTiming();
         int end = 0, status = 0;
         long long certain = 0;
-        long long n = wfdb_rows_left(getvec, &end, &certain);
+        long long n = wfdb_rows_left(getvec, &end, &certain, nullptr);
         if (n < 0) n = frames_of(*r);
         matrix.resize(static_cast<size_t>(n) * r->nsig);
         long long got = wfdb_read_rows(getvec, v.data(), matrix.data(), n, r->nsig, n, 1, &status, nullptr);

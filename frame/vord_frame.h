@@ -413,7 +413,8 @@ inline ElementwiseCall signal_and_values(const char *module, int nrhs, mxArray *
     // dimension list for mxGetN of a range input (1:5) and never frees it.
     const size_t rows = mxGetM(prhs[1]);
     const size_t cols = rows ? mxGetNumberOfElements(prhs[1]) / rows : mxGetN(prhs[1]);
-    plhs[0] = make_matrix(rows, cols);
+    // Every element is written: a large result goes back to Octave uncopied.
+    plhs[0] = make_filled_matrix(rows, cols);
     return ElementwiseCall{trunc_uint(signal), mxGetPr(prhs[1]), mxGetPr(plhs[0]), element_count(prhs[1])};
 }
 

@@ -13,8 +13,8 @@ extern "C" int wfdb_input_frame_size(void) __attribute__((weak));
 // signal_input.cpp); they answer -2 for a reader that is not the library's
 // own (a test double bound under the same name), and other libraries lack
 // them: the row loop below is then used.
-extern "C" long long wfdb_rows_left(int (*read)(WFDB_Sample *), int *end_status, long long *certain)
-    __attribute__((weak));
+extern "C" long long wfdb_rows_left(int (*read)(WFDB_Sample *), int *end_status, long long *certain,
+                                    long long *stated) __attribute__((weak));
 extern "C" long long wfdb_read_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out,
                                     unsigned long long ld, unsigned width, unsigned long long rows,
                                     int stop_at_zero, int *status, int *given_back) __attribute__((weak));
@@ -139,25 +139,35 @@ inline unsigned long long bulk_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buf
 // read (`whole`) ends quietly at a status of 0 or -1 and refuses to grow
 // beyond a matrix; otherwise `count` reads are made.
 inline mxArray *grown_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, unsigned width, bool whole,
-                           unsigned count) {
+                           unsigned count, long long stated) {
     const unsigned long long limit = whole ? row_limit(width) : count;
     constexpr int kChunks = 40;
     double *chunk[kChunks];
     unsigned long long chunk_rows[kChunks], chunk_ld[kChunks];
     int chunks = 0;
     unsigned long long total = 0, size = 16384;
+    // Where the headers state a length, the first chunk is a matrix of that
+    // many rows: when the reads end there it is the result, uncopied.
+    mxArray *first = nullptr;
+    if (stated > 0 && static_cast<unsigned long long>(stated) < limit) size = static_cast<unsigned long long>(stated);
     for (;;) {
         if (whole) {
             // A gap the header says is too long for a matrix is refused
             // before it is read.
             int end = 0;
             long long certain = 0;
-            wfdb_rows_left(read, &end, &certain);
+            wfdb_rows_left(read, &end, &certain, nullptr);
             if (certain > 0 && total + static_cast<unsigned long long>(certain) >= limit) too_many_rows();
         }
         const unsigned long long want = size < limit - total ? size : limit - total;
         if (want == 0) break;
-        double *c = static_cast<double *>(mxMalloc(width ? want * width * sizeof(double) : 1));
+        double *c;
+        if (chunks == 0 && stated > 0) {
+            first = vord::make_filled_matrix(static_cast<size_t>(want), width);
+            c = mxGetPr(first);
+        } else {
+            c = static_cast<double *>(mxMalloc(width ? want * width * sizeof(double) : 1));
+        }
         int status = 1, given_back = 0;
         const unsigned long long got = bulk_rows(read, buffer, c, want, width, want, whole, status, &given_back);
         chunk[chunks] = c;
@@ -179,7 +189,11 @@ inline mxArray *grown_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, unsi
         }
         if (whole && total >= limit) too_many_rows();
         if (chunks == kChunks) too_many_rows();
-        size *= 2;
+        size = size < 16384 ? 16384 : size * 2;
+    }
+    if (first && total == chunk_rows[0] && chunk_ld[0] == total) {
+        for (int i = 1; i < chunks; ++i) mxFree(chunk[i]);
+        return first;
     }
     mxArray *a = vord::make_filled_matrix(static_cast<size_t>(total), width);
     double *out = mxGetPr(a);
@@ -189,7 +203,8 @@ inline mxArray *grown_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, unsi
             std::memcpy(out + row + static_cast<size_t>(k) * total, chunk[i] + static_cast<size_t>(k) * chunk_ld[i],
                         chunk_rows[i] * sizeof(double));
         row += chunk_rows[i];
-        mxFree(chunk[i]);
+        if (i == 0 && first) mxDestroyArray(first);
+        else mxFree(chunk[i]);
     }
     return a;
 }
@@ -200,9 +215,10 @@ inline void bulk_rows_module(mxArray *plhs[], int nrhs, unsigned width, unsigned
     long long certain = 0;
     if (nrhs == 1) {
         isigsettime(0);
-        const long long n = wfdb_rows_left(read, &end, &certain);
+        long long stated = -1;
+        const long long n = wfdb_rows_left(read, &end, &certain, &stated);
         if (n < 0 || (end != 0 && end != -1)) {
-            plhs[0] = grown_rows(read, buffer, width, true, 0);
+            plhs[0] = grown_rows(read, buffer, width, true, 0, stated);
             return;
         }
         if (static_cast<unsigned long long>(n) >= row_limit(width)) too_many_rows();
@@ -224,10 +240,10 @@ inline void bulk_rows_module(mxArray *plhs[], int nrhs, unsigned width, unsigned
         return;
     }
     if (nrhs == 3) isigsettime(static_cast<WFDB_Time>(time));
-    const long long n = wfdb_rows_left(read, &end, &certain);
+    const long long n = wfdb_rows_left(read, &end, &certain, nullptr);
     if (n >= 0 && end < 0 && count > static_cast<unsigned long long>(n)) {
         // A read past the end will fail: no matrix of COUNT rows is made for it.
-        plhs[0] = grown_rows(read, buffer, width, false, count);
+        plhs[0] = grown_rows(read, buffer, width, false, count, -1);
         return;
     }
     plhs[0] = vord::make_filled_matrix(count, width);
@@ -239,7 +255,7 @@ inline bool bulk_reads(int (*read)(WFDB_Sample *)) {
     (void)read;
     return false;
 #else
-    return wfdb_rows_left && wfdb_read_rows && wfdb_rows_left(read, nullptr, nullptr) != -2;
+    return wfdb_rows_left && wfdb_read_rows && wfdb_rows_left(read, nullptr, nullptr, nullptr) != -2;
 #endif
 }
 

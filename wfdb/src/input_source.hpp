@@ -73,6 +73,9 @@ public:
     // Frames from here that are certain to succeed without any file being
     // read (a null segment); 0 where none are.
     virtual long certain_frames() const { return 0; }
+    // Frames from here that the headers state (reads may give fewer or
+    // more), or -1 where they state none.
+    virtual long stated_frames() const { return -1; }
     // For the frame delivered last: per signal of the source, true where the
     // signal is absent from the data (a segment without it), or null when
     // every signal is present.
@@ -185,6 +188,7 @@ public:
     ~SegmentedReader() override;
     int seek(long frame, unsigned group) override;
     long certain_frames() const override;
+    long stated_frames() const override { return total_ > pos_ ? total_ - pos_ : 0; }
     const uint8_t *absent_signals() const override { return any_absent_ ? absent_.data() : nullptr; }
     const std::vector<SignalSpec> &signals() const { return layout_; }
     long total_length() const { return total_; }

@@ -854,10 +854,11 @@ long reads_per_frame(Reader reader) {
     return 1;
 }
 
-long long rows_left(Reader reader, int &end_status, long long &certain) {
+long long rows_left(Reader reader, int &end_status, long long &certain, long long &stated) {
     settle();
     InputState &s = in();
     certain = 0;
+    stated = -1;
     if (s.sources.empty()) {
         end_status = no_signals_status();
         return 0;
@@ -867,6 +868,12 @@ long long rows_left(Reader reader, int &end_status, long long &certain) {
     long sure = LONG_MAX;
     for (const auto &src : s.sources) sure = std::min(sure, src->certain_frames());
     certain = sure > LLONG_MAX / per ? LLONG_MAX : static_cast<long long>(sure) * per;
+    long said = LONG_MAX;
+    for (const auto &src : s.sources) {
+        const long f = src->stated_frames();
+        if (f >= 0) said = std::min(said, f);
+    }
+    if (said != LONG_MAX && said <= LLONG_MAX / per) stated = static_cast<long long>(said) * per;
     long n = LONG_MAX;
     std::vector<std::pair<long, int>> ahead(s.sources.size());
     for (size_t i = 0; i < s.sources.size(); ++i) {
@@ -1004,16 +1011,20 @@ long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buff
 // read after them in *end_status (the reads counted may also include one
 // that fails a checksum test). -1 where it is not known; -2 when `read` is
 // not this library's. *certain receives a count of reads certain to succeed
-// without any file being read (a gap of a multi-segment record), else 0.
-WFDB_API long long wfdb_rows_left(int (*read)(WFDB_Sample *), int *end_status, long long *certain) {
+// without any file being read (a gap of a multi-segment record), else 0;
+// *stated the reads the headers state from here (-1: none), a guess where
+// the count is not known.
+WFDB_API long long wfdb_rows_left(int (*read)(WFDB_Sample *), int *end_status, long long *certain,
+                                  long long *stated) {
     return guarded("wfdb_rows_left", -1LL, [&]() -> long long {
         Reader reader = reader_of(read);
         if (reader == Reader::none) return -2;
         int end = 0;
-        long long sure = 0;
-        long long n = rows_left(reader, end, sure);
+        long long sure = 0, said = -1;
+        long long n = rows_left(reader, end, sure, said);
         if (end_status) *end_status = end;
         if (certain) *certain = sure;
+        if (stated) *stated = said;
         return n;
     });
 }
