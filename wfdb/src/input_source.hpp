@@ -141,6 +141,7 @@ private:
     void decode_more(size_t want_samples);
     void post_process(size_t from, size_t to);
     long long samples_left() const;  // samples the frame limit still allows (limit_ >= 0)
+    int seek_forward(long frame, unsigned group);  // seek by reading on (files that cannot seek)
     int frame_status(long frame);
 
     std::unique_ptr<InputFile> file_;
@@ -148,6 +149,7 @@ private:
     std::unique_ptr<FlacReader> flac_;   // FLAC formats
     int32_t flac_invalid_ = 0;
     bool flac_error_ = false;            // a decoding error ended the stream
+    bool flac_seek_failed_ = false;      // the last seek went past the stream's end
     bool null_format_ = false;
     int fmt_ = 0;
     std::vector<Sig> sigs_;
