@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "codec.hpp"
 #include "instance.hpp"
 #include "wfdb/wfdb.h"
@@ -935,7 +939,17 @@ long long rows_left(Reader reader, int &end_status, long long &certain, long lon
 void store_frames(const int32_t *p, size_t count, size_t fs, double *out, size_t ld, unsigned width) {
     if (width == 2 && fs == 2) {
         double *a = out, *b = out + ld;
-        for (size_t j = 0; j < count; ++j) {
+        size_t j = 0;
+#if defined(__SSE2__)
+        // Two frames a step: (a0 b0 a1 b1) -> (a0 a1) and (b0 b1) as doubles.
+        for (; j + 2 <= count; j += 2) {
+            __m128i x = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 2 * j)),
+                                          _MM_SHUFFLE(3, 1, 2, 0));
+            _mm_storeu_pd(a + j, _mm_cvtepi32_pd(x));
+            _mm_storeu_pd(b + j, _mm_cvtepi32_pd(_mm_srli_si128(x, 8)));
+        }
+#endif
+        for (; j < count; ++j) {
             a[j] = p[2 * j];
             b[j] = p[2 * j + 1];
         }
