@@ -21,6 +21,7 @@ namespace wfdb {
 namespace {
 
 constexpr size_t block_size = 64 * 1024;
+constexpr size_t seek_fill = 16 * 1024;  // first read after a seek
 constexpr size_t smallest_buffer = 1024;
 
 // The process's descriptor limit, or 0 when it has none.
@@ -88,15 +89,22 @@ public:
             }
             if (eof_ || failed_) break;
             size_t want = n - done;
-            if (want >= buffer_bytes_) {
-                // Large requests go straight into the caller's memory.
+            if (want >= buffer_bytes_ / 8) {
+                // Requests of a block or more go straight into the caller's memory.
                 ssize_t got = raw_read(dst + done, want);
                 if (got <= 0) break;
                 done += static_cast<size_t>(got);
                 continue;
             }
             if (buffer_.empty()) buffer_.resize(buffer_bytes_);
-            ssize_t got = raw_read(buffer_.data(), buffer_.size());
+            // The first fill after a seek is small: a seek is usually
+            // followed by a short read.
+            size_t fill = buffer_.size();
+            if (after_seek_) {
+                fill = std::min(fill, std::max<size_t>(want, seek_fill));
+                after_seek_ = false;
+            }
+            ssize_t got = raw_read(buffer_.data(), fill);
             if (got <= 0) break;
             pos_ = 0;
             end_ = static_cast<size_t>(got);
@@ -110,10 +118,17 @@ public:
         if (where < 0) return false;
         pos_ = end_ = 0;
         eof_ = false;
+        after_seek_ = true;
         return true;
     }
 
     bool failed() const override { return failed_; }
+    bool size(uint64_t &bytes) const override {
+        struct stat st;
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return false;
+        bytes = static_cast<uint64_t>(st.st_size);
+        return true;
+    }
     const std::string &name() const override { return name_; }
 
 private:
@@ -135,6 +150,7 @@ private:
     size_t pos_ = 0, end_ = 0;
     bool eof_ = false, failed_ = false;
     bool regular_ = true;
+    bool after_seek_ = false;
     bool registered_ = false;
     std::pair<uint64_t, uint64_t> id_{};
 };

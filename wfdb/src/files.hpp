@@ -29,6 +29,12 @@ public:
     // Moves to an absolute byte position; false if the file cannot seek there.
     virtual bool seek(uint64_t offset) = 0;
     virtual bool failed() const = 0;
+    // The length of a regular file in bytes; false where it is not known
+    // (pipes, standard input, remote files).
+    virtual bool size(uint64_t &bytes) const {
+        (void)bytes;
+        return false;
+    }
     // The name the file was found under (prefix + name, or the address).
     virtual const std::string &name() const = 0;
 };
