@@ -214,7 +214,7 @@ void GroupReader::decode_more(size_t want) {
         size_t got = flac_->read_frames(buf_.data() + buf_samples_, frames);
         if (got < frames) {
             eof_ = true;
-            if (flac_->failed()) flac_error_ = true;
+            if (flac_->failed()) read_error_ = true;
         }
         got *= fs;
         if (limit_ >= 0) {
@@ -234,6 +234,9 @@ void GroupReader::decode_more(size_t want) {
     while (byte_fill_ < need_bytes && !eof_) {
         size_t n = file_->read(bytes_.data() + byte_fill_, need_bytes - byte_fill_);
         if (n == 0) eof_ = true;
+        // A failed read is no end of data, also where the header gives no
+        // length to tell a short file.
+        if (n == 0 && file_->failed()) read_error_ = true;
         byte_fill_ += n;
     }
     size_t whole = byte_fill_ / ub;
@@ -291,7 +294,7 @@ int GroupReader::frame_status(long frame) {
         const Sig &s = sigs_[i];
         long f = frame + s.skew;
         if (f < have) continue;
-        int st = flac_error_ ? -3 : -1;
+        int st = read_error_ ? -3 : -1;
         if (checks_ && s.nsamp > 0 && f < s.nsamp) {
             report("getvec: unexpected EOF in signal %d\n", static_cast<int>(first_signal_ + i));
             st = -3;

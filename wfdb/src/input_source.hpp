@@ -117,7 +117,7 @@ private:
     const SampleCodec *codec_ = nullptr;
     std::unique_ptr<FlacReader> flac_;   // FLAC formats
     int32_t flac_invalid_ = 0;
-    bool flac_error_ = false;            // a decoding error ended the stream
+    bool read_error_ = false;            // a read or decoding error ended the stream
     bool null_format_ = false;
     int fmt_ = 0;
     std::vector<Sig> sigs_;
