@@ -25,10 +25,14 @@ if command -v octave-cli >/dev/null; then
   (cd "$records" && timeout 1800 octave-cli --no-history --norc \
      --eval "addpath('$mex'); addpath('$floor'); addpath('$bench'); octave_bench")
   echo
+  # The high-level layer: vord_read of record 100 and vord_map's workers.
+  (cd "$records" && timeout 1800 octave-cli --no-history --norc \
+     --eval "addpath('$(pwd)/highlevel'); addpath('$mex'); addpath('$bench'); highlevel_bench")
+  echo
   # Each probe in a fresh Octave, so that earlier calls leave no peak behind.
   for probe in "b212s2m30 2" "b16s2m30 2" "b212s2h24 2"; do
     set -- $probe
-    (cd "$records" && timeout 600 octave-cli --no-history --norc \
+    (cd "$records" && WFDB=. timeout 600 octave-cli --no-history --norc \
        --eval "addpath('$mex'); addpath('$bench'); memory_probe('$1', $2)")
   done
 fi

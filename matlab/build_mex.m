@@ -1,12 +1,14 @@
 function build_mex(outdir)
-% BUILD_MEX  Build the WFDB library and the 54 VORD modules from inside MATLAB.
+% BUILD_MEX  Build the WFDB library, the 54 VORD modules and the high-level layer from inside MATLAB.
 %
 %   build_mex          builds into <project>/build/matlab
 %   build_mex(OUTDIR)  builds into OUTDIR
 %
 %   The library goes to OUTDIR/lib/libwfdb.so.10 (linked -z nodelete, so that
 %   `clear all` or `clear mex` keeps open records and unwritten data), the
-%   modules, their help files and Contents.m to OUTDIR/mex. The modules use
+%   modules, their help files, Contents.m and the high-level functions
+%   (highlevel/: vord_read, vord_plot, ..., with their own two modules) to
+%   OUTDIR/mex. The modules use
 %   the 32-bit compatible array API (mex -compatibleArrayDims) and find the
 %   library through an $ORIGIN-relative RPATH. Then:
 %
@@ -44,11 +46,13 @@ run_shell(sprintf('c++ -shared -o ''%s'' %s -Wl,-soname,libwfdb.so.10 -Wl,-z,nod
                   lib, sprintf('''%s'' ', objects{:})));
 run_shell(sprintf('ln -sf libwfdb.so.10 ''%s''', fullfile(libdir, 'libwfdb.so')));
 
-% The modules, one per source file of the subsystem folders.
-subsystems = {'signal_input', 'signal_output', 'annotations', 'conversions', 'library_control'};
+% The modules, one per source file of the subsystem folders, and those of
+% the high-level layer.
+subsystems = {'signal_input', 'signal_output', 'annotations', 'conversions', 'library_control', ...
+              fullfile('highlevel', 'module')};
 n = 0;
 for s = subsystems
-  modules = dir(fullfile(root, s{1}, 'VORD_*.cpp'));
+  modules = [dir(fullfile(root, s{1}, 'VORD_*.cpp')); dir(fullfile(root, s{1}, 'vord_*.cpp'))];
   for i = 1:numel(modules)
     src = fullfile(modules(i).folder, modules(i).name);
     mex('-compatibleArrayDims', '-outdir', mexdir, inc, ['-I' fullfile(root, 'frame')], ...
@@ -63,6 +67,12 @@ for s = subsystems
   end
 end
 copyfile(fullfile(root, 'matlab', 'Contents.m'), mexdir);
+% The high-level functions beside the modules they call.
+copyfile(fullfile(root, 'highlevel', 'vord_*.m'), mexdir);
+if ~exist(fullfile(mexdir, 'private'), 'dir')
+  mkdir(fullfile(mexdir, 'private'));
+end
+copyfile(fullfile(root, 'highlevel', 'private', '*.m'), fullfile(mexdir, 'private'));
 fprintf('built %d modules in %s\n', n, mexdir);
 end
 

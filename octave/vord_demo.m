@@ -6,18 +6,15 @@
 %
 % Without RECORD, writes the record vord_demo (60 s of a synthetic two-lead
 % ECG at 360 Hz, format 212, with normal, atrial premature and ventricular
-% beats labelled in the annotator atr) into the current folder through the
-% writing modules, reads it back through the reading modules, checks that
-% the samples are those written, and plots the first SECONDS (default 8) in
-% physical units with the beat labels. With RECORD, plots that record
-% instead (found along the WFDB path; its atr annotations are shown when it
-% has them). The plot is saved as RECORD.png in the current folder; PNG is
-% its full name.
+% beats labelled in the annotator atr) into the current folder, reads it
+% back, checks that the samples are those written, and plots the first
+% SECONDS (default 8) in physical units with the beat labels. With RECORD,
+% plots that record instead (found along the WFDB path; its atr annotations
+% are shown when it has them). The plot is saved as RECORD.png in the
+% current folder; PNG is its full name.
 %
-% Uses VORD_setsampfreq, VORD_osigfopen, VORD_putvec, VORD_newheader,
-% VORD_annopen, VORD_putann, VORD_wfdbquit, VORD_isigopen, VORD_sampfreq,
-% VORD_getvec, VORD_getann, VORD_aduphys, VORD_annstr, VORD_wfdbquiet and
-% VORD_wfdbverbose.
+% Uses the high-level functions: vord_write, vord_write_annotations,
+% vord_read, vord_read_annotations and vord_plot.
 function png = vord_demo(record, seconds)
   if nargin < 2
     seconds = 8;
@@ -29,40 +26,35 @@ function png = vord_demo(record, seconds)
     written = [];
   end
 
-  % Read the signals back.
-  VORD_wfdbquit();
-  S = VORD_isigopen(record);
-  nsig = numel(S);
-  if nsig == 0
+  % The first SECONDS, in ADC units (to compare) and physical units.
+  to = sprintf('%g', seconds);
+  adc = vord_read(record, 'to', to, 'physical', false);
+  if isempty(adc.desc)
     error('vord_demo: record %s has no signals', record);
   end
-  fs = VORD_sampfreq(record);
-  n = round(seconds * fs);
-  if S(1).nsamp > 0
-    n = min(n, S(1).nsamp);
-  end
-  X = VORD_getvec(nsig, n);
-  print_signals(record, S, fs);
+  rec = vord_read(record, 'to', to, 'time', true);
+  print_signals(record, rec);
+  n = rows(adc.signals);
   if ~isempty(written)
-    if isequal(X, written(1:n, :))
-      printf('read back %d sample vectors of %d signals: identical to those written\n', n, nsig);
+    if isequal(adc.signals, written(1:n, :))
+      printf('read back %d sample vectors of %d signals: identical to those written\n', n, columns(adc.signals));
     else
       error('vord_demo: the samples read back differ from those written');
     end
   end
 
-  % ADC units to physical units, signal by signal (library signal numbers
-  % count from 0).
-  P = zeros(size(X));
-  for k = 1:nsig
-    P(:, k) = VORD_aduphys(k - 1, X(:, k));
+  annotator = 'atr';
+  try
+    ann = vord_read_annotations(record, annotator, 'to', n);
+  catch
+    printf('record %s has no annotations in annotator atr\n', record);
+    annotator = '';
+    ann = struct('sample', []);
   end
-
-  [times, labels, rhythm] = read_labels(record, n);
-  printf('%d annotations in the plotted %.1f s\n', numel(times), n / fs);
+  printf('%d annotations in the plotted %.1f s\n', numel(ann.sample), n / rec.fs);
   png = fullfile(pwd, [strrep(record, '/', '_') '.png']);
-  plot_record(png, record, S, fs, P, times, labels, rhythm);
-  VORD_wfdbquit();
+  vord_plot(rec, 'annotator', annotator, 'png', png);
+  close all;
 end
 
 % Synthesises the ECG, writes signals, header and annotations, and returns
@@ -71,26 +63,14 @@ function X = write_demo_record(record)
   fs = 360;
   duration = 60;
   [X, beat_times, beat_codes] = synthetic_ecg(fs, duration);
-
-  VORD_wfdbquit();
-  VORD_setsampfreq(fs);
-  s = struct('fname', [record '.dat'], 'desc', {'MLII', 'V1'}, 'units', 'mV', ...
-             'gain', 200, 'initval', 0, 'group', 0, 'fmt', 212, 'spf', 1, ...
-             'bsize', 0, 'adcres', 11, 'adczero', 1024, 'baseline', 1024);
-  VORD_osigfopen(s);
-  VORD_putvec(X);
-  VORD_newheader(record);
-
+  vord_write(record, X, fs, 'physical', false, 'format', 212, 'desc', {'MLII', 'V1'}, ...
+             'units', {'mV', 'mV'}, 'gain', 200, 'baseline', 1024, 'adcres', 11, 'adczero', 1024);
   % A rhythm annotation (normal sinus rhythm) before the first beat, then
   % one label per beat.
   n = numel(beat_times) + 1;
-  time = num2cell([round(0.1 * fs); beat_times(:)]);
-  anntyp = num2cell([28; beat_codes(:)]);       % 28: rhythm change
-  aux = [{'(N'}; repmat({''}, n - 1, 1)];
-  A = struct('time', time, 'anntyp', anntyp, 'subtyp', 0, 'chan', 0, 'num', 0, 'aux', aux);
-  VORD_annopen(record, struct('name', 'atr', 'stat', 'WFDB_WRITE'));
-  VORD_putann(0, A);
-  VORD_wfdbquit();
+  ann = struct('sample', [round(0.1 * fs); beat_times(:)], 'code', [28; beat_codes(:)], ...
+               'aux', {[{'(N'}; repmat({''}, n - 1, 1)]});
+  vord_write_annotations(record, 'atr', ann);
   printf('wrote record %s: %d s, %d signals at %d Hz, %d beat labels\n', ...
          record, duration, columns(X), fs, numel(beat_times));
 end
@@ -152,95 +132,11 @@ function w = beat_wave(dt, code)
   w = [lead1, lead2];
 end
 
-function print_signals(record, S, fs)
-  printf('record %s, %g samples per second per signal:\n', record, fs);
-  printf('  %-3s %-16s %-10s %-6s %8s %5s %8s %9s\n', ...
-         '#', 'fname', 'desc', 'units', 'gain', 'fmt', 'adczero', 'nsamp');
-  for k = 1:numel(S)
-    printf('  %-3d %-16s %-10s %-6s %8g %5d %8d %9d\n', k - 1, S(k).fname, S(k).desc, ...
-           S(k).units, S(k).gain, S(k).fmt, S(k).adczero, S(k).nsamp);
+function print_signals(record, rec)
+  printf('record %s, %g samples per second per signal:\n', record, rec.fs);
+  printf('  %-3s %-10s %-6s %8s %5s %8s %8s\n', '#', 'desc', 'units', 'gain', 'fmt', 'adczero', 'baseline');
+  for k = 1:numel(rec.desc)
+    printf('  %-3d %-10s %-6s %8g %5d %8d %8d\n', k, rec.desc{k}, rec.units{k}, rec.gain(k), ...
+           rec.fmt(k), rec.adczero(k), rec.baseline(k));
   end
-end
-
-% Times (samples) and texts of the atr annotations before sample n, and
-% which of them are rhythm labels (their text is in aux); none when the
-% record has no such annotator.
-function [times, labels, rhythm] = read_labels(record, n)
-  times = [];
-  labels = {};
-  rhythm = [];
-  VORD_wfdbquiet();             % a record without atr is no error here
-  try
-    VORD_annopen(record, struct('name', 'atr', 'stat', 'WFDB_READ'));
-    A = VORD_getann(0);
-  catch
-    VORD_wfdbverbose();
-    printf('record %s has no annotations in annotator atr\n', record);
-    return;
-  end
-  VORD_wfdbverbose();
-  A = A([A.time] < n);
-  if isempty(A)
-    return;
-  end
-  times = [A.time];
-  labels = cellstr(VORD_annstr([A.anntyp]));
-  rhythm = ~cellfun(@isempty, {A.aux});
-  labels(rhythm) = {A(rhythm).aux};
-end
-
-function plot_record(png, record, S, fs, P, times, labels, rhythm)
-  warning('off', 'Octave:gnuplot-graphics');
-  nplot = min(numel(S), 6);
-  t = (0:rows(P) - 1)' / fs;
-  h = figure('visible', 'off');
-  set(h, 'paperunits', 'inches', 'paperposition', [0 0 16 1.5 + 3 * nplot]);
-  for k = 1:nplot
-    subplot(nplot, 1, k);
-    plot(t, P(:, k), 'b', 'linewidth', 1);
-    hold on;
-    lo = min(P(:, k));
-    hi = max(P(:, k));
-    span = max(hi - lo, eps);
-    ylim([lo - 0.05 * span, hi + 0.25 * span]);
-    xlim([0, t(end)]);
-    for i = 1:numel(times)
-      x = times(i) / fs;
-      plot([x x], [lo - 0.05 * span, hi + 0.08 * span], ':', 'color', [0.6 0.6 0.6]);
-      if k == 1
-        align = 'center';
-        if x < 0.01 * t(end)
-          align = 'left';       % a label at the very start would be cut
-        end
-        if rhythm(i)
-          y = hi + 0.05 * span;   % rhythm texts below the beat labels
-          color = [0 0.45 0];
-        else
-          y = hi + 0.16 * span;
-          color = [0.8 0 0];
-        end
-        text(x, y, labels{i}, 'horizontalalignment', align, ...
-             'color', color, 'fontsize', 9, 'fontweight', 'bold');
-      end
-    end
-    units = S(k).units;
-    if isempty(units)
-      units = 'mV';             % what a header without units means
-    end
-    ylabel(sprintf('%s (%s)', S(k).desc, units), 'interpreter', 'none');
-    grid on;
-    if k == 1
-      labelled = '';
-      if ~isempty(times)
-        labelled = ', labels of annotator atr';
-      end
-      title(sprintf('%s: %g Hz, %d signals%s', record, fs, numel(S), labelled), ...
-            'interpreter', 'none');
-    end
-  end
-  xlabel('time (s)');
-  quiet = warning('off', 'all');   % print's note that Ghostscript is missing: not needed for PNG
-  print(h, png, '-dpngcairo');
-  warning(quiet);
-  close(h);
 end

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Demo: builds the modules for Octave, then in Octave writes a two-signal ECG
-# record with beat labels through the writing modules, reads it back through
-# the reading modules and plots a few seconds of it, with the labels, to a
-# PNG. Needs no network and no records of its own.
+# record with beat labels (vord_write, vord_write_annotations), reads it back
+# (vord_read, vord_read_annotations) and plots a few seconds of it, with the
+# labels, to a PNG (vord_plot). Needs no network and no records of its own.
 #   bash scripts/demo.sh            the generated record vord_demo
 #   bash scripts/demo.sh RECORD     a record of yours, found along $WFDB
 # The record and the PNG go to build/demo (or $VORD_DEMO_DIR).
@@ -27,8 +27,14 @@ out=$(cd "$out" && pwd)
 
 record=${1:-}
 record=${record//\'/\'\'}   # quoted for Octave
-# The demo folder comes first in the path; a user's WFDB path follows it.
-export WFDB=". ${WFDB:-}"
+# The demo folder comes first in the path. The generated record needs nothing
+# else; a record of yours is looked up along your WFDB path, or the library's
+# default one (which ends with PhysioNet's server).
+if [ -z "$record" ]; then
+  export WFDB="."
+elif [ -n "${WFDB:-}" ]; then
+  export WFDB=". $WFDB"
+fi
 cd "$out"
 timeout -k 10 600 octave-cli --no-history --norc --no-window-system --eval \
-  "addpath('$build/mex'); addpath('$root/octave'); png = vord_demo('$record'); printf('plot saved: %s\n', png);"
+  "addpath('$root/highlevel'); addpath('$build/mex'); addpath('$root/octave'); png = vord_demo('$record'); printf('plot saved: %s\n', png);"

@@ -1,7 +1,7 @@
 # Debian packages the build, the tests and the demo need; sourced by the
 # scripts. Installs the missing ones when run as root.
 VORD_DEBIAN_PACKAGES="cmake g++ make pkg-config libgtest-dev libgmock-dev libflac-dev
-  libcurl4-openssl-dev octave liboctave-dev gnuplot-nox fonts-freefont-otf
+  libcurl4-openssl-dev octave liboctave-dev octave-parallel gnuplot-nox fonts-freefont-otf
   clang libclang-rt-14-dev valgrind libbenchmark-dev"
 
 install_deps() {

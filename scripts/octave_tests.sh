@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the modules for Octave (build/octave, or $VORD_OCTAVE_BUILD) and runs
-# the Octave tests: the %! blocks of every module's help file and the
-# cross-module suites of octave/tests. Each file's tests run in a scratch
+# the Octave tests: the %! blocks of every module's help file and of the
+# high-level layer (highlevel/), and the cross-module suites of octave/tests.
+# Each file's tests run in a scratch
 # folder of their own, their current folder, which is first in the WFDB path
 # ('.'); they write their own records there. The real records of
 # ../shared/records follow it in the path when that folder exists.
@@ -42,4 +43,4 @@ cd "$scratch"
 # HOME in the scratch folder: Octave writes nothing into the user's own.
 WFDB="$wfdb_path" VORD_SHARED_RECORDS="$shared" VORD_OCTAVE_PACKAGE="$package" HOME="$scratch" \
   timeout -k 10 1800 octave-cli --no-history --norc --no-window-system --eval \
-  "addpath('$root/octave'); run_tests('$build/mex', '$root/octave/tests')"
+  "addpath('$root/octave'); run_tests('$build/mex', '$root/octave/tests', '$root/highlevel')"

@@ -33,6 +33,8 @@
 %!   "S = VORD_isigopen('pk16');\n" ...
 %!   "printf('read back: %d\\n', isequal(VORD_getvec(numel(S)), X));\n" ...
 %!   "printf('code of V: %d\\n', VORD_strann('V'));\n" ...
+%!   "printf('layer: %s\\n', which('vord_read'));\n" ...
+%!   "printf('layer reads: %d\\n', isequal(vord_read('pk16', 'physical', false).signals, X));\n" ...
 %!   "VORD_wfdbquit();\n" ...
 %!   "out = evalc('pkg test vord');\n" ...
 %!   "t = regexp(out, 'FAIL\\s+(\\d+)', 'tokens');\n" ...
@@ -53,18 +55,20 @@
 %! if status != 0
 %!   error('package: the child Octave failed (status %d):\n%s', status, out);
 %! end
-%! lines = regexp(out, '^(module|help|read back|code of V|pkg test failures): ([^\n]*)$', 'tokens', 'lineanchors');
+%! lines = regexp(out, '^(module|help|read back|code of V|layer|layer reads|pkg test failures): ([^\n]*)$', 'tokens', 'lineanchors');
 %! got = struct();
 %! for i = 1:numel(lines)
 %!   got.(strrep(lines{i}{1}, ' ', '_')) = strtrim(lines{i}{2});
 %! end
-%! if ! all(isfield(got, {'module', 'help', 'read_back', 'code_of_V', 'pkg_test_failures'}))
+%! if ! all(isfield(got, {'module', 'help', 'read_back', 'code_of_V', 'layer', 'layer_reads', 'pkg_test_failures'}))
 %!   error('package: unexpected output of the child Octave:\n%s', out);
 %! end
 %! assert(strncmp(got.module, prefix, numel(prefix)));
 %! assert(regexp(got.help, '^VORD_GETVEC\s', 'once'), 1);
 %! assert(got.read_back, '1');
 %! assert(got.code_of_V, '5');
+%! assert(strncmp(got.layer, prefix, numel(prefix)));
+%! assert(got.layer_reads, '1');
 %! if ! strcmp(got.pkg_test_failures, '0')
 %!   error('package: pkg test vord failed:\n%s', out);
 %! end

@@ -146,13 +146,9 @@ void read_definitions(InputAnnotator &a, RawAnnotation &first, bool &have_first)
 void fix_scale(InputAnnotator &a) {
     RecordState &rs = instance().record;
     auto input_freq = [&] { return rs.in_freq > 0 ? rs.in_freq : rs.samp_freq; };
+    // Only what is known now counts: annopen never reads the record's header,
+    // so with no record known the times are the file's own ticks.
     double f = input_freq();
-    if (a.resolution > 0 && f <= 0 && !a.record.empty()) {
-        // The file states its own resolution: the record's frequency is needed.
-        std::string rec = a.record;
-        sampfreq(&rec[0]);
-        f = input_freq();
-    }
     a.scale = 1;
     if (f > 0 && a.resolution > 0) {
         a.scale = f / a.resolution;
@@ -591,4 +587,13 @@ WFDB_API void setafreq(WFDB_Frequency f) {
 
 WFDB_API WFDB_Frequency getafreq(void) {
     return guarded("getafreq", 0.0, [] { return state().out_freq; });
+}
+
+// Extension of this library (not in wfdb.h): the number of open input
+// annotators (output 0) or output annotators (output 1), which are the
+// number the next annotator opened with a '+' record name gets.
+WFDB_API int wfdb_annotator_count(int output) {
+    return guarded("wfdb_annotator_count", 0, [&] {
+        return static_cast<int>(output ? state().outputs.size() : state().inputs.size());
+    });
 }

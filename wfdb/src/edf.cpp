@@ -40,18 +40,19 @@ bool is_edf_name(const std::string &record) {
 }
 
 int parse_edf_header(const std::string &bytes, const std::string &record, HeaderInfo &out,
-                     std::string &base_time) {
+                     std::string &base_time, const std::string &file_name) {
+    const std::string &shown = file_name.empty() ? record : file_name;
     out = HeaderInfo();
     out.record = record;
     out.name = record;
     bool edf = bytes.size() >= 8 && bytes.compare(0, 8, "0       ") == 0;
     bool bdf = bytes.size() >= 8 && bytes.compare(1, 7, "BIOSEMI") == 0;
     if (!edf && !bdf) {
-        report("init: '%s' is not EDF or EDF+\n", record.c_str());
+        report("init: '%s' is not EDF or EDF+\n", shown.c_str());
         return -2;
     }
     if (bytes.size() < 256) {
-        report("init: '%s' is not EDF or EDF+\n", record.c_str());
+        report("init: '%s' is not EDF or EDF+\n", shown.c_str());
         return -2;
     }
     long header_bytes = number(bytes, 184, 8);
@@ -60,7 +61,7 @@ int parse_edf_header(const std::string &bytes, const std::string &record, Header
     long ns = number(bytes, 252, 4);
     if (ns < 0 || ns > 100000 || header_bytes != 256 + 256 * ns ||
         bytes.size() < static_cast<size_t>(header_bytes) || !(duration > 0)) {
-        report("init: '%s' is not EDF or EDF+\n", record.c_str());
+        report("init: '%s' is not EDF or EDF+\n", shown.c_str());
         return -2;
     }
     out.nsig = static_cast<unsigned>(ns);
@@ -123,7 +124,7 @@ int read_edf_header(const std::string &record, HeaderInfo &out, std::string &bas
             bytes += rest;
         }
     }
-    int rc = parse_edf_header(bytes, record, out, base_time);
+    int rc = parse_edf_header(bytes, record, out, base_time, f->name());
     out.file_name = f->name();
     return rc;
 }

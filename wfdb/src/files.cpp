@@ -294,11 +294,9 @@ WFDB_API char *wfdbfile(char *file_type, char *record) {
     return guarded("wfdbfile", static_cast<char *>(nullptr), [&]() -> char * {
         PathState &p = instance().path;
         if (!file_type && !record) return p.any_file ? &p.last_file[0] : nullptr;
-        if (record) {
-            size_t n = std::strlen(record);
-            if (n >= 4 && std::strcmp(record + n - 4, ".hea") == 0) record[n - 4] = '\0';
-        }
-        auto file = open_input(file_type ? file_type : "", record ? record : "");
+        // ".hea" is cut from a copy: the caller's text is never written into.
+        const std::string name = record ? strip_hea(record) : std::string();
+        auto file = open_input(file_type ? file_type : "", name);
         if (!file) return nullptr;
         p.file_result = file->name();
         return &p.file_result[0];

@@ -461,12 +461,14 @@ int read_header(const std::string &record, HeaderInfo &out, unsigned flags) {
                    r.rec_len);
             report(" does not match sum of segment lengths (%ld)\n", sum);
         }
-    } else {
-        int spf_max = 1;
-        for (const SignalSpec &s : out.signals)
-            if (s.spf > spf_max) spf_max = s.spf;
-        r.spf_max = spf_max;
     }
+    // Samples per frame are those of this header's own signals: a master
+    // header has none, so it counts as one sample per frame until a segment
+    // is read.
+    int spf_max = 1;
+    for (const SignalSpec &s : out.signals)
+        if (s.spf > spf_max) spf_max = s.spf;
+    r.spf_max = spf_max;
     r.samp_freq = (r.gv_mode & WFDB_HIGHRES) ? r.frame_freq * r.spf_max : r.frame_freq;
     return 0;
 }

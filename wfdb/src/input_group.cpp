@@ -81,13 +81,22 @@ std::unique_ptr<GroupReader> GroupReader::open(const std::vector<SignalSpec> &si
             return nullptr;
         }
         g->flac_invalid_ = flac_invalid_code(g->fmt_);
+        // In a FLAC group the header's offset counts FLAC samples before
+        // sample 0 (the stream itself starts at byte 0).
+        if (g->offset_ > 0 && !g->flac_->seek(static_cast<uint64_t>(g->offset_))) {
+            report("isigopen: can't read %s: %s\n", first.fname.c_str(), g->flac_->error().c_str());
+            return nullptr;
+        }
     } else {
         g->codec_ = find_sample_codec(g->fmt_);
         if (!g->codec_) return nullptr;
         g->file_ = open_input("", first.fname);
         if (!g->file_) return nullptr;
-        if (g->offset_ > 0 && !g->file_->seek(static_cast<uint64_t>(g->offset_))) {
+        if (g->offset_ == 0 && first.fname == "-" && !g->file_->seek(0)) {
+            g->seekable_ = false;  // standard input from a pipe
+        } else if (g->offset_ > 0 && !g->file_->seek(static_cast<uint64_t>(g->offset_))) {
             // Not seekable: read the prolog through.
+            g->seekable_ = false;
             std::vector<uint8_t> skip(std::min<size_t>(static_cast<size_t>(g->offset_), 65536));
             long left = g->offset_;
             while (left > 0) {
@@ -214,7 +223,7 @@ void GroupReader::decode_more(size_t want) {
         size_t got = flac_->read_frames(buf_.data() + buf_samples_, frames);
         if (got < frames) {
             eof_ = true;
-            if (flac_->failed()) read_error_ = true;
+            if (flac_->failed()) flac_error_ = true;
         }
         got *= fs;
         if (limit_ >= 0) {
@@ -294,7 +303,7 @@ int GroupReader::frame_status(long frame) {
         const Sig &s = sigs_[i];
         long f = frame + s.skew;
         if (f < have) continue;
-        int st = read_error_ ? -3 : -1;
+        int st = flac_error_ || read_error_ ? -3 : -1;
         if (checks_ && s.nsamp > 0 && f < s.nsamp) {
             report("getvec: unexpected EOF in signal %d\n", static_cast<int>(first_signal_ + i));
             st = -3;
@@ -370,10 +379,32 @@ const int32_t *GroupReader::next_slow(int &status) {
     return p;
 }
 
-int GroupReader::seek(long frame, unsigned) {
+int GroupReader::seek_forward(long frame, unsigned group) {
+    if (frame < pos_) {
+        report("isigsettime: improper seek on signal group %d\n", static_cast<int>(group));
+        return -1;
+    }
+    drop_window();
+    // Decoded through in bounded steps: the frames before pos_ are dropped
+    // by each fill.
+    const long step = std::max<long>(1, static_cast<long>(kBlockSamples) / frame_size_);
+    while (pos_ < frame) {
+        pos_ = std::min(frame, pos_ + step);
+        fill(pos_);
+        if (base_ + static_cast<long>(buf_samples_ / static_cast<size_t>(frame_size_)) < pos_) {
+            pos_ = frame;
+            return -1;  // the file ends first
+        }
+    }
+    return 0;
+}
+
+int GroupReader::seek(long frame, unsigned group) {
     const size_t fs = static_cast<size_t>(frame_size_);
     checks_ = false;
     next_check_ = -1;
+    // A file that cannot seek (negative block size, a pipe) reads forward.
+    if (codec_ && !seekable_ && fs > 0) return seek_forward(frame, group);
     if (fmt_ == 8) {
         // The running values are not reconstructed: they keep the values of
         // the last frame delivered (exact only for a seek to 0).
@@ -401,7 +432,20 @@ int GroupReader::seek(long frame, unsigned) {
         return -1;
     }
     if (flac_) {
-        if (!flac_->seek_frame(static_cast<uint64_t>(frame))) { eof_ = true; return -1; }
+        // Like libFLAC, a seek at or past the stream's end fails; the first
+        // such failure leaves the stream in error (-3) until the next seek.
+        const uint64_t total = flac_->total_samples();
+        const uint64_t target = static_cast<uint64_t>(offset_) +
+                                static_cast<uint64_t>(frame) * static_cast<uint64_t>(sigs_[0].spf);
+        if (total > 0 && target >= total) {
+            eof_ = true;
+            flac_error_ = !flac_seek_failed_;
+            flac_seek_failed_ = true;
+            return -1;
+        }
+        if (!flac_->seek(target)) { eof_ = true; return -1; }
+        flac_error_ = false;
+        flac_seek_failed_ = false;
         return 0;
     }
     unsigned long long sample = static_cast<unsigned long long>(frame) * fs;

@@ -111,13 +111,16 @@ private:
     void decode_more(size_t want_samples);
     void post_process(size_t from, size_t to);
     long long samples_left() const;  // samples the frame limit still allows (limit_ >= 0)
+    int seek_forward(long frame, unsigned group);  // seek by reading on (files that cannot seek)
     int frame_status(long frame);
 
     std::unique_ptr<InputFile> file_;
     const SampleCodec *codec_ = nullptr;
     std::unique_ptr<FlacReader> flac_;   // FLAC formats
     int32_t flac_invalid_ = 0;
-    bool read_error_ = false;            // a read or decoding error ended the stream
+    bool flac_error_ = false;            // a decoding error ended the stream
+    bool read_error_ = false;            // a failed read ended the file
+    bool flac_seek_failed_ = false;      // the last seek went past the stream's end
     bool null_format_ = false;
     int fmt_ = 0;
     std::vector<Sig> sigs_;
@@ -157,6 +160,7 @@ public:
     int seek(long frame, unsigned group) override;
     const std::vector<SignalSpec> &signals() const { return layout_; }
     long total_length() const { return total_; }
+    bool variable_layout() const { return variable_; }
 
 protected:
     const int32_t *next_slow(int &status) override;

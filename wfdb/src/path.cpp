@@ -43,10 +43,15 @@ void set_path(PathState &p, const std::string &value) {
 
 }  // namespace
 
+// The install prefix, given by the build.
+#ifndef WFDB_INSTALL_PREFIX
+#define WFDB_INSTALL_PREFIX "/usr/local"
+#endif
+
 const char *default_path() {
-    // No address here: a lookup never leaves the machine unless the user's own
-    // path names a server.
-    return ". /usr/local/database";
+    // The current folder, the installed database, then PhysioNet's, so that
+    // a record not on this machine (mitdb/100) is fetched from there.
+    return ". " WFDB_INSTALL_PREFIX "/database http://physionet.org/physiobank/database";
 }
 
 bool is_url(const std::string &name) {

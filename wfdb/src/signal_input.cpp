@@ -254,7 +254,18 @@ int group_settime(unsigned g, long t) {
     while (src + 1 < s.sources.size() && s.source_first_group[src + 1] <= g) ++src;
     int rc = s.sources[src]->seek(frame, g);
     s.cache_len = 0;
-    if (rc < 0) return rc;
+    if (rc < 0) {
+        // A resampled read after a failed seek has nothing to interpolate
+        // from: it reports the failure (-3) before reading on.
+        if (g == 0 && resampling()) {
+            std::fill(s.rs_a.begin(), s.rs_a.end(), WFDB_INVALID_SAMPLE);
+            std::fill(s.rs_b.begin(), s.rs_b.end(), WFDB_INVALID_SAMPLE);
+            s.rs_t = 0;
+            s.rs_tr = s.rs_n;
+            s.rs_status = -3;
+        }
+        return rc;
+    }
     if (g == 0) {
         s.in_time = frame;
         s.hr_index = 0;
@@ -474,11 +485,9 @@ void input_close_all() {
 using namespace wfdb;
 
 WFDB_API int isigopen(char *record, WFDB_Siginfo *siarray, int nsig) {
+    // The caller's text is never written into (".hea" is cut from a copy):
+    // a read-only name must work.
     return guarded("isigopen", -1, [&] {
-        if (record) {
-            size_t n = std::strlen(record);
-            if (n >= 4 && std::strcmp(record + n - 4, ".hea") == 0) record[n - 4] = '\0';
-        }
         return open_record(record, siarray, nsig);
     });
 }
@@ -586,13 +595,14 @@ WFDB_API WFDB_Frequency sampfreq(char *record) {
     return guarded("sampfreq", -1.0, [&]() -> double {
         RecordState &r = rec();
         if (!record) return r.samp_freq;
-        size_t n = std::strlen(record);
-        if (n >= 4 && std::strcmp(record + n - 4, ".hea") == 0) record[n - 4] = '\0';
-        std::string name = record;
+        const std::string name = strip_hea(record);  // the caller's text stays as it is
         std::string base = record_base_name(name);
         if (base.size() > kMaxRecordName) base.resize(kMaxRecordName);
         r.current_record = base;
+        // As setsampfreq(0): the header's own frequency is taken without the
+        // "differs" warning, and a header that cannot be read leaves 0.
         r.frame_freq = 0;
+        update_samp_freq();
         HeaderInfo h;
         int rc = read_header(name, h);
         if (rc < 0) return rc;
@@ -604,9 +614,7 @@ WFDB_API char *getinfo(char *record) {
     return guarded("getinfo", static_cast<char *>(nullptr), [&]() -> char * {
         InputState &s = in();
         if (record) {
-            size_t n = std::strlen(record);
-            if (n >= 4 && std::strcmp(record + n - 4, ".hea") == 0) record[n - 4] = '\0';
-            collect_info(record);
+            collect_info(strip_hea(record));  // the caller's text stays as it is
             return next_info();
         }
         if (!s.info_collected) {
@@ -705,10 +713,20 @@ WFDB_API WFDB_Time tnextvec(WFDB_Signal s, WFDB_Time t) {
             return -1;
         }
         if (t != current_position() && settime_all(t) < 0) return -1;
+        // In a variable layout a search that finds nothing leaves the input
+        // where it began, as the library's segment-by-segment search does.
+        const long start = current_position();
+        const auto *layout = st.sources.size() == 1
+                                 ? dynamic_cast<const SegmentedReader *>(st.sources[0].get())
+                                 : nullptr;
+        const bool back_on_failure = layout && layout->variable_layout();
         std::vector<int32_t> v(st.signals.size());
         for (;;) {
             long at = current_position();
-            if (getvec_internal(v.data()) < 0) return -1;
+            if (getvec_internal(v.data()) < 0) {
+                if (back_on_failure) settime_all(start);
+                return -1;
+            }
             if (v[s] != WFDB_INVALID_SAMPLE) {
                 settime_all(at);
                 return at;
@@ -719,37 +737,55 @@ WFDB_API WFDB_Time tnextvec(WFDB_Signal s, WFDB_Time t) {
 
 WFDB_API WFDB_Sample sample(WFDB_Signal s, WFDB_Time t) {
     return guarded("sample", static_cast<WFDB_Sample>(WFDB_INVALID_SAMPLE), [&]() -> WFDB_Sample {
+        // The window holds the last kSampleCache vectors fetched, each at
+        // slot time % kSampleCache; the input stays just after the last one,
+        // so reading on from there needs no seek.
         InputState &st = in();
-        size_t n = st.signals.size();
+        const size_t n = st.signals.size();
         if (s >= n) {
             st.sample_valid = -1;
             return WFDB_INVALID_SAMPLE;
         }
         if (t < 0) t = 0;
-        if (!(st.cache_len > 0 && t >= st.cache_start && t < st.cache_start + st.cache_len)) {
+        const size_t slots = static_cast<size_t>(kSampleCache);
+        if (st.cache.size() != slots * n) {
+            st.cache.assign(slots * n, WFDB_INVALID_SAMPLE);
             st.cache_len = 0;
-            std::vector<int32_t> window(static_cast<size_t>(kSampleCache) * n);
-            long got = 0;
-            if (settime_all(t) >= 0 || current_position() == t) {
-                while (got < kSampleCache &&
-                       getvec_internal(window.data() + static_cast<size_t>(got) * n) > 0)
-                    ++got;
-            }
-            if (got > 0) {
-                st.cache_last.assign(window.begin() + static_cast<long>((got - 1) * n),
-                                     window.begin() + static_cast<long>(got * n));
-            }
-            st.cache.swap(window);
-            st.cache_start = t;
-            st.cache_len = got;
         }
-        if (st.cache_len > 0 && t >= st.cache_start && t < st.cache_start + st.cache_len) {
-            WFDB_Sample v = st.cache[static_cast<size_t>(t - st.cache_start) * n + s];
-            st.sample_valid = (v == WFDB_INVALID_SAMPLE) ? -1 : 1;
-            return v;
+        auto slot = [&](long time) {
+            return st.cache.data() + static_cast<size_t>(time % kSampleCache) * n;
+        };
+        long end = st.cache_start + st.cache_len;  // the next time to fetch
+        if (!(st.cache_len > 0 && t >= st.cache_start && t < end)) {
+            const bool reading_on = st.cache_len > 0 && t >= end && t - end < kSampleCache &&
+                                    current_position() == end;
+            if (!reading_on) {
+                // Start afresh so that the window ends at t.
+                const long from = t >= kSampleCache ? t - (kSampleCache - 1) : 0;
+                st.cache_len = 0;
+                if (settime_all(from) < 0 && current_position() != from) {
+                    st.sample_valid = 0;  // far past the end: nothing to show
+                    return WFDB_INVALID_SAMPLE;
+                }
+                st.cache_start = end = from;
+            }
+            std::vector<int32_t> vector(n);
+            while (end <= t) {
+                if (getvec_internal(vector.data()) < 0) break;
+                std::memcpy(slot(end), vector.data(), n * sizeof(int32_t));
+                ++end;
+                if (end - st.cache_start > kSampleCache) st.cache_start = end - kSampleCache;
+                st.cache_len = end - st.cache_start;
+            }
+            if (end <= t) {
+                // The record ended first: the last value read, if any.
+                st.sample_valid = 0;
+                return st.cache_len > 0 ? slot(end - 1)[s] : WFDB_INVALID_SAMPLE;
+            }
         }
-        st.sample_valid = 0;
-        return st.cache_last.size() == n ? st.cache_last[s] : WFDB_INVALID_SAMPLE;
+        WFDB_Sample v = slot(t)[s];
+        st.sample_valid = (v == WFDB_INVALID_SAMPLE) ? -1 : 1;
+        return v;
     });
 }
 
@@ -761,8 +797,9 @@ WFDB_API int findsig(char *name) {
     return guarded("findsig", -1, [&] {
         const InputState &st = in();
         if (!name) return -1;
+        // An all-digit name is a signal number; the empty name reads as 0.
         const char *p = name;
-        bool digits = *p != '\0';
+        bool digits = true;
         for (; *p; ++p)
             if (*p < '0' || *p > '9') digits = false;
         if (digits) {
@@ -810,4 +847,18 @@ WFDB_API int wfdb_input_vector_size(void) {
 
 WFDB_API int wfdb_input_frame_size(void) {
     return guarded("wfdb_input_frame_size", 0, [] { return in().frame_size; });
+}
+
+// Closes the input signals alone: annotators, output signals, frequencies
+// and base time stay (an output record being written uses them). What
+// belonged to the input record ends with it: its length and the resampling
+// set by setifreq, so that the next record opened is read at its own
+// frequency and length.
+WFDB_API void isigclose(void) {
+    guarded_void("isigclose", [] {
+        close_signals();
+        in().in_time = 0;
+        rec().in_freq = 0;
+        rec().rec_len = 0;
+    });
 }

@@ -238,10 +238,10 @@ bool parse_base_time(const char *text, long &time_ms, long &date) {
     while (*text == ' ') ++text;
     const char *space = std::strchr(text, ' ');
     std::string clock = space ? std::string(text, space) : std::string(text);
-    // The time in intervals at 1000 Hz, then rounded once more into
-    // milliseconds, as the library does: negative times (a bracketed time of
-    // day, "-5:00:00") move up by one millisecond.
-    time_ms = to_long(static_cast<double>(time_value(clock.c_str(), 1000.0)) + 0.5);
+    // The time in intervals at 1000 Hz is the time in milliseconds (no second
+    // rounding: negative times, a bracketed time of day or "-5:00:00", keep
+    // their value).
+    time_ms = time_value(clock.c_str(), 1000.0);
     date = space ? parse_date(space + 1) : 0;
     return time_ms != 0 || date != 0 || clock[0] == '[';
 }

@@ -83,6 +83,7 @@ protected:
         ASSERT_EQ(chdir(root_.c_str()), 0);
         wfdbquiet();
         wfdbquit();
+        setwfdb(const_cast<char *>("."));  // the scratch folder only: no lookup leaves the machine
         wfdb::instance().record.counter_freq = 0;
         wfdb::instance().record.base_count = 0;
         wfdb::instance().messages.last.clear();

@@ -371,6 +371,19 @@ TEST_F(Annotations, AhaWriterAndReader) {
     EXPECT_EQ(texts[3], "123456");
 }
 
+// AHA files carry no prologue: no time-resolution note, no definitions.
+TEST_F(Annotations, AhaFilesHaveNoPrologue) {
+    setafreq(1000);
+    ASSERT_EQ(open("aha", WFDB_AHA_WRITE), 0);
+    WFDB_Annotation a = ann(5, NORMAL);
+    EXPECT_EQ(putann(0, &a), 0);
+    oannclose(0);
+    setafreq(0);
+    Bytes want = hex("00 4e 00 00 05 00 01 00 00 01 00 00 00 00 00 00");
+    want.resize(1024, 0xFF);
+    EXPECT_EQ(read_file("r.aha"), want);
+}
+
 TEST_F(Annotations, AhaPaddingAndHandMadeRecords) {
     struct Pad { int records; size_t size; } pads[] = {{0, 1024}, {5, 1024}, {63, 1024}, {64, 2048}};
     for (auto &p : pads) {
@@ -422,14 +435,18 @@ TEST_F(Annotations, FileTimeResolutionIsConvertedToTheRecordFrequency) {
     eof(want);
     EXPECT_EQ(read_file("r.res"), want);
 
-    struct Case { double freq; long t1, t2; } cases[] = {{250, 250, 250}, {360, 360, 360}, {0, 1000, 1001}};
+    // Record r's header says 250 Hz, but annopen never reads it: with no
+    // frequency known the times stay in the file's ticks.
+    write_file("r.hea", hex("72 20 30 20 32 35 30 20 31 30 0d 0a"));  // "r 0 250 10\r\n"
+    struct Case { double freq; bool open_record; long t1, t2; } cases[] = {
+        {250, false, 250, 250}, {360, false, 360, 360}, {0, false, 1000, 1001}, {0, true, 250, 250}};
     for (auto &c : cases) {
         SCOPED_TRACE(c.freq);
         wfdbquit();
         if (c.freq > 0) setsampfreq(c.freq);
-        // With no frequency known, the lookup of record r's header fails and
-        // times stay in the file's ticks.
+        if (c.open_record) ASSERT_EQ(isigopen(const_cast<char *>("r"), nullptr, 0), 0);
         ASSERT_EQ(open("res", WFDB_READ), 0);
+        EXPECT_EQ(sampfreq(nullptr), c.open_record ? 250 : c.freq);
         int status;
         auto got = read_all(0, &status);
         ASSERT_EQ(got.size(), 3u);

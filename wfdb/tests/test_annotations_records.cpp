@@ -95,15 +95,31 @@ TEST_F(Records, TimesBeyond32Bits) {
 }
 
 TEST_F(Records, FileResolutionsAreConvertedToTheRecordFrequency) {
-    // 500 and 250 ticks per second in the files, 125 Hz frames in the record:
-    // all times land within the record's 75000 frames.
-    for (const char *annotator : {"gqrsh", "sqrs"}) {
-        SCOPED_TRACE(annotator);
-        wfdbquit();
-        Summary s = read("03700181", annotator);
-        EXPECT_EQ(s.status, -1);
-        EXPECT_LE(s.last_time, 75000);
-        EXPECT_GT(s.last_time, 70000);
+    // 500 and 250 ticks per second in the files, 125 Hz frames in the record.
+    // annopen never reads the header: with no record known the times are the
+    // files' own ticks; once the record is open they are its frames.
+    struct Case {
+        const char *annotator;
+        long ticks[4], frames[4];
+    } cases[] = {
+        {"gqrsh", {0, 1062, 1306, 1549}, {0, 266, 327, 387}},
+        {"sqrs", {3699, 3820, 3942, 4063}, {1850, 1910, 1971, 2032}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.annotator);
+        for (bool open_first : {false, true}) {
+            wfdbquit();
+            std::string r = "03700181", n = c.annotator;
+            if (open_first) ASSERT_GT(isigopen(&r[0], nullptr, 0), 0);
+            WFDB_Anninfo a{&n[0], WFDB_READ};
+            ASSERT_EQ(annopen(&r[0], &a, 1), 0);
+            EXPECT_EQ(sampfreq(nullptr), open_first ? 125 : 0);
+            for (long want : open_first ? c.frames : c.ticks) {
+                WFDB_Annotation x;
+                ASSERT_EQ(getann(0, &x), 0);
+                EXPECT_EQ(x.time, want);
+            }
+        }
     }
     // After setifreq the times follow the new frequency.
     wfdbquit();

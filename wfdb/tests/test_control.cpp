@@ -112,7 +112,7 @@ TEST(Quit, RestoresThePathStringOnly) {
     wfdbquit();
     EXPECT_STREQ(getwfdb(), "first");
     EXPECT_EQ(instance().path.search, (std::vector<std::string>{"other", "place"}));
-    ::unsetenv("WFDB");
+    ::setenv("WFDB", ".", 1);  // back to a local path
 }
 
 TEST(Flush, CallableWithNothingOpen) {

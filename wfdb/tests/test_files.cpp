@@ -101,14 +101,15 @@ TEST_F(Lookup, TrailingSlashRepeatsTheLastElement) {
     EXPECT_EQ(file("hea", "mitdb/100/"), "./mitdb/100/100.hea");
 }
 
-TEST_F(Lookup, HeaSuffixIsCutInPlace) {
+TEST_F(Lookup, HeaSuffixIsCutFromACopy) {
     write_file("r5.hea", "h");
     set_path(".");
     char rec[] = "r5.hea";
     const char *got = wfdbfile(const_cast<char *>("hea"), rec);
     ASSERT_NE(got, nullptr);
     EXPECT_STREQ(got, "./r5.hea");
-    EXPECT_STREQ(rec, "r5");
+    EXPECT_STREQ(rec, "r5.hea");  // never written into: a read-only name works too
+    EXPECT_STREQ(wfdbfile(const_cast<char *>("hea"), const_cast<char *>("r5.hea")), "./r5.hea");
 }
 
 TEST_F(Lookup, DotDotIsNeverOpened) {

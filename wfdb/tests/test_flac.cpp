@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "codec_test_records.hpp"
 #include "files.hpp"
 #include "flac.hpp"
+#include <wfdb/wfdb.h>
 
 using namespace wfdb;
 using Bytes = std::vector<uint8_t>;
@@ -514,4 +516,56 @@ TEST(Flac, LocalFileGetsCompleteStreamInfo) {
     EXPECT_EQ(read_all(b, 2, 24), v);
     std::remove(path.c_str());
     ::rmdir(dir);
+}
+
+// A FLAC record's header offset counts FLAC samples before sample 0: reads
+// and seeks are shifted by it, and a seek to the stream's end fails.
+TEST(FlacRecords, OffsetCountsFlacSamples) {
+    char dir[] = "/tmp/flac_offset_XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    Samples ramp(100);
+    for (int i = 0; i < 100; ++i) ramp[static_cast<size_t>(i)] = 7 * i;
+    {
+        Bytes b = write_stream(ramp, 1, 16);
+        std::FILE *f = std::fopen((std::string(dir) + "/fo.dat").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(b.data(), 1, b.size(), f);
+        std::fclose(f);
+    }
+    struct Case {
+        const char *header;
+        int first, at10;
+        long end;  // first frame past the end
+    } cases[] = {
+        {"fo 1 100\r\nfo.dat 516 200 16 0 0\r\n", 0, 70, 100},
+        {"fo 1 100\r\nfo.dat 516+3 200 16 0 0\r\n", 21, 91, 97},
+    };
+    setwfdb(dir);
+    wfdbquiet();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.header);
+        std::FILE *f = std::fopen((std::string(dir) + "/fo.hea").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(c.header, f);
+        std::fclose(f);
+        WFDB_Siginfo si;
+        ASSERT_EQ(isigopen(const_cast<char *>("fo"), &si, 1), 1);
+        WFDB_Sample v = 0;
+        ASSERT_EQ(getvec(&v), 1);
+        EXPECT_EQ(v, c.first);
+        ASSERT_EQ(isigsettime(10), 0);
+        ASSERT_EQ(getvec(&v), 1);
+        EXPECT_EQ(v, c.at10);
+        ASSERT_EQ(isigsettime(c.end - 1), 0);
+        ASSERT_EQ(getvec(&v), 1);
+        EXPECT_EQ(v, 693);  // the stream's last sample
+        EXPECT_EQ(getvec(&v), -1);
+        EXPECT_EQ(isigsettime(c.end), -1);
+        wfdbquit();
+        std::free(si.fname);
+        std::free(si.desc);
+        std::free(si.units);
+    }
+    wfdbverbose();
+    EXPECT_EQ(std::system((std::string("rm -rf ") + dir).c_str()), 0);
 }

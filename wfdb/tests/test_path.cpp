@@ -101,10 +101,24 @@ TEST(PathState, InitialValueFromEnvironmentOrDefault) {
     EXPECT_STREQ(getwfdb(), ":/a/b c");
     EXPECT_EQ(instance().path.search, (List{"", "/a/b", "c"}));
 
+    // Without WFDB: the current folder, the installed database and
+    // PhysioNet's server (nothing is looked up here).
     instance().path = wfdb::PathState{};
     ::unsetenv("WFDB");
-    EXPECT_STREQ(getwfdb(), wfdb::default_path());
-    EXPECT_STREQ(wfdb::default_path(), ". /usr/local/database");
+    const std::string want = ". " VORD_INSTALL_PREFIX "/database http://physionet.org/physiobank/database";
+    EXPECT_EQ(getwfdb(), want);
+    EXPECT_EQ(wfdbdefwfdb(), want);
+    EXPECT_EQ(instance().path.search,
+              (List{".", VORD_INSTALL_PREFIX "/database", "http://physionet.org/physiobank/database"}));
+    // setwfdb overrides it, and so does WFDB from the start.
+    char local[] = ". /db";
+    setwfdb(local);
+    EXPECT_STREQ(getwfdb(), ". /db");
+    EXPECT_STREQ(wfdbdefwfdb(), want.c_str());
+    ::setenv("WFDB", "/only", 1);
+    instance().path = wfdb::PathState{};
+    EXPECT_STREQ(getwfdb(), "/only");
+    ::setenv("WFDB", ".", 1);  // what the test run started with
 }
 
 TEST(PathState, SetwfdbExportsAndNullTakesEnvironment) {
@@ -137,7 +151,7 @@ TEST(PathState, ResetRestoresStringButKeepsSearchList) {
     wfdb::path_reset();
     EXPECT_STREQ(getwfdb(), "init");
     EXPECT_EQ(instance().path.search, (List{"w1"}));
-    ::unsetenv("WFDB");
+    ::setenv("WFDB", ".", 1);  // back to a local path
 }
 
 TEST(PathState, FoundFolderIsInsertedIntoSearchList) {

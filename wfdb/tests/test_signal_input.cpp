@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "instance.hpp"
@@ -483,7 +485,7 @@ TEST_F(Input, EdfFileAsRecord) {
 
     write("x.txt", std::string(300, 'x'));
     EXPECT_EQ(open("x.txt"), -2);
-    EXPECT_EQ(message(), "init: 'x.txt' is not EDF or EDF+\n");
+    EXPECT_EQ(message(), "init: '" + dir_ + "/x.txt' is not EDF or EDF+\n");  // as found
     EXPECT_EQ(open("y.edf"), -1);
     EXPECT_EQ(message(), "init: can't open y.edf\n");
 }
@@ -545,6 +547,145 @@ TEST_F(Input, SampleAndTnextvec) {
     EXPECT_EQ(message(), "nextvect: illegal signal number -1\n");  // printed signed, as the library does
 }
 
+// sample() reads no further than the sample asked for: the input stays just
+// after it. Far past the end (where even the window before t lies beyond the
+// record) there is nothing to show.
+TEST_F(Input, SampleLeavesTheInputAfterItsLastRead) {
+    std::vector<int> ramp(20);
+    for (int i = 0; i < 20; ++i) ramp[static_cast<size_t>(i)] = 10 * i;
+    write16("w.dat", ramp);
+    write("w.hea", "w 1 100 20\nw.dat 16 200 16 0 0\n");
+    ASSERT_EQ(open("w"), 1);
+    struct Case {
+        long t;
+        int value, valid;
+        long next;  // strtim("i") afterwards
+    } cases[] = {
+        {5, 50, 1, 6},      // read from 0 up to 5
+        {2, 20, 1, 6},      // held: nothing read
+        {9, 90, 1, 10},     // read on from 6
+        {25, 190, 0, 21},   // the record ends first: the last value
+        {4096 + 30, WFDB_INVALID_SAMPLE, 0, 21},  // the window before it starts beyond the end
+        {3, 30, 1, 4},      // back again from 0
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(sample(0, c.t), c.value);
+        EXPECT_EQ(sample_valid(), c.valid);
+        EXPECT_EQ(strtim(const_cast<char *>("i")), c.next);
+    }
+    EXPECT_EQ(column(1, 1, 0), (std::vector<int>{40}));
+}
+
+// findsig reads an all-digit name, the empty one included, as a number.
+TEST_F(Input, FindsigNames) {
+    write16("f.dat", {1, 2});
+    write("f.hea", "f 2 100 1\nf.dat 16 200 12 0 0 0 0 I\nf.dat 16 200 12 0 0 0 0 II\n");
+    EXPECT_EQ(findsig(const_cast<char *>("")), -1);  // nothing open
+    ASSERT_EQ(open("f"), 2);
+    struct Case { const char *name; int want; } cases[] = {
+        {"", 0}, {"0", 0}, {"01", 1}, {"2", -1}, {"II", 1}, {"I", 0}, {"x", -1}};
+    for (const Case &c : cases) EXPECT_EQ(findsig(const_cast<char *>(c.name)), c.want) << c.name;
+}
+
+// A search for a valid sample in a record that is one gap leaves the input
+// where the search began.
+TEST_F(Input, TnextvecOverGapsOnly) {
+    write("gl.hea", "gl 1 100 0\n~ 0 200 12 0 0 0 0 A\n");
+    write("g.hea", "g/2 1 100 6\ngl 0\n~ 6\n");
+    ASSERT_EQ(open("g"), 1);
+    EXPECT_EQ(tnextvec(0, 2), -1);
+    EXPECT_EQ(strtim(const_cast<char *>("i")), 2);
+    EXPECT_EQ(column(1, 1, 0), (std::vector<int>{WFDB_INVALID_SAMPLE}));
+}
+
+// sampfreq(record) in high resolution: that header's own samples per frame,
+// one for a master header; a header that cannot be read leaves 0.
+TEST_F(Input, SampfreqOfEachHeaderAlone) {
+    write("s3.hea", "s3 1 100 4\ns3.dat 16x3 200 12 0 0 0 0 A\n");
+    write("ms.hea", "ms/1 1 100 4\ns3 4\n");
+    setgvmode(WFDB_HIGHRES);
+    EXPECT_EQ(sampfreq(const_cast<char *>("s3")), 300);
+    wfdbquit();
+    EXPECT_EQ(sampfreq(const_cast<char *>("ms")), 100);
+    EXPECT_EQ(getspf(), 1);
+    EXPECT_EQ(strtim(const_cast<char *>("e")), 4);
+    EXPECT_EQ(sampfreq(const_cast<char *>("absent")), -1);
+    EXPECT_EQ(sampfreq(nullptr), 0);
+}
+
+// Files that cannot seek (a negative block size, standard input from a pipe)
+// are read forward to the target; only going back fails.
+TEST_F(Input, SeeksInFilesThatCannotSeekReadForward) {
+    std::vector<int> ramp(3000);  // more than one decoding step of frames
+    for (int i = 0; i < 3000; ++i) ramp[static_cast<size_t>(i)] = i - 1500;
+    write16("nb.dat", ramp);
+    std::string dat;
+    {
+        std::FILE *f = std::fopen((dir_ + "/nb.dat").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buf[8192];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) dat.append(buf, n);
+        std::fclose(f);
+    }
+    write("nb.hea", "nb 1 100\nnb.dat 16 200 12 0 0 0 -512 A\n");
+    write("sp.hea", "sp 1 100\n- 16 200 12 0 0 0 0 A\n");
+    for (const char *record : {"nb", "sp"}) {
+        SCOPED_TRACE(record);
+        int saved = -1;
+        pid_t writer = -1;
+        if (std::string(record) == "sp") {  // the samples come through a pipe on standard input
+            int fd[2];
+            ASSERT_EQ(pipe(fd), 0);
+            saved = dup(0);
+            ASSERT_EQ(dup2(fd[0], 0), 0);
+            close(fd[0]);
+            std::FILE *w = fdopen(fd[1], "wb");
+            ASSERT_NE(w, nullptr);
+            // Written by a child: the pipe holds less than the whole file.
+            writer = fork();
+            ASSERT_GE(writer, 0);
+            if (writer == 0) {
+                std::fwrite(dat.data(), 1, dat.size(), w);
+                std::fclose(w);
+                _exit(0);
+            }
+            std::fclose(w);
+        }
+        ASSERT_EQ(open(record), 1);
+        struct Step { long t; int status, value; } steps[] = {
+            {3, 0, -1497}, {2500, 0, 1000}, {10, -1, -1}, {2999, 0, 1499}, {4000, -1, 0}};
+        for (const Step &st : steps) {
+            SCOPED_TRACE(st.t);
+            EXPECT_EQ(isigsettime(st.t), st.status);
+            if (st.status == 0) EXPECT_EQ(column(1, 1, 0), (std::vector<int>{st.value}));
+        }
+        EXPECT_EQ(message(), "isigsettime: improper seek on signal group 0\n");
+        wfdbquit();
+        if (saved >= 0) {
+            dup2(saved, 0);
+            close(saved);
+        }
+        if (writer > 0) waitpid(writer, nullptr, 0);
+    }
+}
+
+// isgsettime on a group other than 0 moves that group only: the input time
+// (the frame number of group 0's next frame) stays.
+TEST_F(Input, SeekingAnotherGroupKeepsTheInputTime) {
+    write16("g0.dat", {0, 1, 2, 3, 4, 5});
+    write16("g1.dat", {10, 11, 12, 13, 14, 15});
+    write("two.hea", "two 2 100 6\ng0.dat 16 200 12 0 0\ng1.dat 16 200 12 0 10\n");
+    ASSERT_EQ(open("two"), 2);
+    ASSERT_EQ(isgsettime(1, 3), 0);
+    EXPECT_EQ(strtim(const_cast<char *>("i")), 0);
+    auto rows = read(2, 2);
+    EXPECT_EQ(rows[0], (std::vector<int>{0, 13}));
+    EXPECT_EQ(rows[1], (std::vector<int>{1, 14}));
+    EXPECT_EQ(strtim(const_cast<char *>("i")), 2);
+}
+
 TEST_F(Input, BufferSizeOnlyWhileNothingIsOpen) {
     EXPECT_EQ(setibsize(-5), -2);
     EXPECT_EQ(message(), "setibsize: illegal buffer size -5\n");
@@ -562,7 +703,10 @@ TEST_F(Input, SampfreqAndModes) {
     write("g.hea", "g 0 250\n");
     char f[] = "f.hea";
     EXPECT_DOUBLE_EQ(sampfreq(f), 100);
-    EXPECT_STREQ(f, "f");  // ".hea" cut in place
+    EXPECT_STREQ(f, "f.hea");  // never written into: a read-only name works too
+    EXPECT_DOUBLE_EQ(sampfreq(const_cast<char *>("f.hea")), 100);
+    EXPECT_EQ(isigopen(const_cast<char *>("f.hea"), nullptr, 0), 1);
+    EXPECT_EQ(getinfo(const_cast<char *>("f.hea")), nullptr);
     setgvmode(WFDB_HIGHRES);
     EXPECT_DOUBLE_EQ(sampfreq(nullptr), 300);
     EXPECT_EQ(getspf(), 3);

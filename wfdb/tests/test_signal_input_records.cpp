@@ -317,4 +317,193 @@ TEST_F(Records, MissingSignalFiles) {
     EXPECT_EQ(open("100a"), 0);
 }
 
+// Seeks past the end of FLAC streams fail as libFLAC's do; the first failure
+// leaves the stream in error (-3) until the next seek. A resampled read after
+// any failed seek reports -3 too. Values observed on the reference library.
+TEST_F(Records, SeeksPastTheEndAsTheReference) {
+    struct Step {
+        long seek;
+        int seek_status, getvec_status;
+    };
+    struct Case {
+        const char *record;
+        double ifreq;  // 0: none
+        std::vector<Step> steps;
+    } cases[] = {
+        {"flacformats", 0, {{1000, -1, -3}, {499, -1, -1}, {0, 0, 3}}},
+        {"mixedsignals", 0, {{21599, -1, -3}, {30000, -1, -1}, {21599, -1, -1}}},
+        {"mixedsignals", 120, {{44999, -1, -3}}},
+        {"test01_00s_frame", 61, {{1000, -1, -3}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.record);
+        reset();
+        ASSERT_GT(open(c.record), 0);
+        if (c.ifreq > 0) ASSERT_EQ(setifreq(c.ifreq), 0);
+        std::vector<WFDB_Sample> v(16);
+        for (const Step &st : c.steps) {
+            SCOPED_TRACE(st.seek);
+            EXPECT_EQ(isigsettime(st.seek), st.seek_status);
+            EXPECT_EQ(getvec(v.data()), st.getvec_status);
+        }
+    }
+}
+
+// sampfreq(record) reads that record's header alone: its own samples per
+// frame in high resolution (a master header has one), and a header that
+// cannot be read leaves no frequency behind.
+TEST_F(Records, SampfreqOfARecordUsesItsOwnFrames) {
+    setgvmode(WFDB_HIGHRES);
+    EXPECT_EQ(sampfreq(const_cast<char *>("mixedsignals")), 62.4725 * 4);
+    wfdbquit();
+    setgvmode(WFDB_HIGHRES);
+    EXPECT_EQ(sampfreq(const_cast<char *>("multi")), 360);
+    EXPECT_EQ(getspf(), 1);
+    EXPECT_EQ(strtim(const_cast<char *>("e")), 45000);
+    EXPECT_EQ(sampfreq(const_cast<char *>("multi-segment/s25047/s25047-2704-05-04-10-44")), 125);
+    EXPECT_EQ(sampfreq(const_cast<char *>("nonexistent")), -1);
+    EXPECT_EQ(sampfreq(nullptr), 0);
+}
+
+// sample() far past the end gives WFDB_INVALID_SAMPLE, and the input stays
+// just after the last vector sample() read.
+TEST_F(Records, SampleFarPastTheEndAndTheInputAfterIt) {
+    struct Case {
+        const char *record;
+        long t;
+    } cases[] = {{"100s", 30000}, {"100s", 25740}, {"100s", 50000}, {"100s", 543239}, {"multi", 50000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.record) + " " + std::to_string(c.t));
+        reset();
+        ASSERT_GT(open(c.record), 0);
+        sample(0, 100);  // a window of real values first
+        EXPECT_EQ(sample_valid(), 1);
+        EXPECT_EQ(sample(0, c.t), WFDB_INVALID_SAMPLE);
+        EXPECT_EQ(sample_valid(), 0);
+    }
+    // Just beyond the end: the last value, not valid.
+    reset();
+    ASSERT_GT(open("100s"), 0);
+    EXPECT_EQ(sample(0, 21700), 975);
+    EXPECT_EQ(sample_valid(), 0);
+
+    reset();
+    const std::string rec = "multi-segment/s25047/s25047-2704-05-04-10-44";
+    ASSERT_GT(open(rec), 0);
+    sample(0, 50000);
+    EXPECT_EQ(strtim(const_cast<char *>("i")), 50001);
+    std::vector<WFDB_Sample> after(3), fresh(3);
+    ASSERT_GT(getvec(after.data()), 0);
+    EXPECT_EQ(after[0], 0);
+    EXPECT_EQ(after[1], 0);
+    ASSERT_EQ(isigsettime(50001), 0);
+    ASSERT_GT(getvec(fresh.data()), 0);
+    EXPECT_EQ(after, fresh);
+}
+
+// findsig("") is signal 0; a record named as a file shows the file found
+// along the path in its message; a search for a valid sample in a record of
+// gaps only leaves the input where it began.
+TEST_F(Records, SmallDifferences) {
+    ASSERT_EQ(open("100s"), 2);
+    EXPECT_EQ(findsig(const_cast<char *>("")), 0);
+    EXPECT_EQ(findsig(const_cast<char *>("V5")), 1);
+
+    reset();
+    std::string dat = "100s.dat";
+    EXPECT_EQ(isigopen(&dat[0], nullptr, 0), -2);
+    EXPECT_EQ(message(), "init: '" + root_ + "/100s.dat' is not EDF or EDF+\n");
+
+    reset();
+    ASSERT_EQ(open("multi-segment/s00001/s00001-2896-10-09-01-56"), 4);
+    EXPECT_EQ(tnextvec(0, 0), -1);
+    EXPECT_EQ(strtim(const_cast<char *>("i")), 0);
+    std::vector<WFDB_Sample> v(4);
+    EXPECT_GT(getvec(v.data()), 0);
+    EXPECT_EQ(v[0], WFDB_INVALID_SAMPLE);
+}
+
+// Where the reference library is faulty this library stays sound: reads
+// after a failed seek or a missing segment end cleanly and a later seek reads
+// the right data; a seek into a null segment is exact; a master header read
+// earlier leaves no segments behind; WFDB_GVPAD carries the last valid
+// sample through a null segment.
+TEST_F(Records, KeptWhereTheReferenceIsFaulty) {
+    auto first_vector = [&](const char *record) {
+        reset();
+        std::vector<WFDB_Sample> v(8, 0);
+        EXPECT_GT(open(record), 0);
+        EXPECT_GT(getvec(v.data()), 0);
+        return v;
+    };
+    struct Failure {
+        const char *record;
+        long seek;
+    } failures[] = {{"100s", 30000}, {"checkpkg/237s", 3000}};
+    for (const Failure &f : failures) {
+        SCOPED_TRACE(f.record);
+        const std::vector<WFDB_Sample> want = first_vector(f.record);
+        reset();
+        ASSERT_GT(open(f.record), 0);
+        std::vector<WFDB_Sample> v(8, 0);
+        EXPECT_EQ(isigsettime(f.seek), -1);
+        EXPECT_EQ(getvec(v.data()), -1);  // the end of data, not a damaged file
+        EXPECT_EQ(getvec(v.data()), -1);
+        ASSERT_EQ(isigsettime(0), 0);
+        EXPECT_GT(getvec(v.data()), 0);
+        EXPECT_EQ(v, want);
+    }
+
+    // Into the middle of the null segment of multi (21600..23399): exact.
+    reset();
+    ASSERT_EQ(open("multi"), 2);
+    ASSERT_EQ(isigsettime(22000), 0);
+    WFDB_Sample v[2];
+    long invalid = 0, frames = 0;
+    int st;
+    while ((st = getvec(v)) > 0) {
+        if (frames == invalid && v[0] == WFDB_INVALID_SAMPLE) ++invalid;
+        ++frames;
+    }
+    EXPECT_EQ(invalid, 1400);
+    EXPECT_EQ(frames, 45000 - 22000);
+    EXPECT_EQ(st, -1);
+    // The null record read to its end after a seek ends with -1.
+    reset();
+    ASSERT_EQ(open("null"), 2);
+    ASSERT_EQ(isigsettime(100), 0);
+    frames = 0;
+    while ((st = getvec(v)) > 0) ++frames;
+    EXPECT_EQ(frames, 1700);
+    EXPECT_EQ(st, -1);
+
+    // A single-segment record after a master header: read as itself.
+    const std::vector<WFDB_Sample> want = first_vector("100s");
+    reset();
+    ASSERT_EQ(isigopen(const_cast<char *>("multi"), nullptr, 0), 2);
+    EXPECT_EQ(sampfreq(const_cast<char *>("multi")), 360);
+    ASSERT_EQ(open("100s"), 2);
+    std::vector<WFDB_Sample> w(8, 0);
+    ASSERT_EQ(getvec(w.data()), 2);
+    EXPECT_EQ(w, want);
+    frames = 1;
+    while (getvec(w.data()) > 0) ++frames;
+    EXPECT_EQ(frames, 21600);
+
+    // WFDB_GVPAD through the null segment: the last sample before it.
+    reset();
+    setgvmode(WFDB_GVPAD);
+    ASSERT_EQ(open("multi"), 2);
+    ASSERT_EQ(isigsettime(21599), 0);
+    WFDB_Sample last[2], pad[2];
+    ASSERT_EQ(getvec(last), 2);
+    ASSERT_NE(last[0], WFDB_INVALID_SAMPLE);
+    for (int i = 0; i < 1800; ++i) {
+        ASSERT_GT(getvec(pad), 0);
+        ASSERT_EQ(pad[0], last[0]) << i;
+        ASSERT_EQ(pad[1], last[1]) << i;
+    }
+    setgvmode(0);
+}
+
 }  // namespace

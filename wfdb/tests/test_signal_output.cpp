@@ -174,6 +174,22 @@ TEST_F(SignalOutput, FormatZeroWithAndWithoutFile) {
     EXPECT_EQ(hex(read_file("z.dat")), "04 00");
 }
 
+// Two format-0 signals in one named file: one format-16 file holding both.
+TEST_F(SignalOutput, TwoFormatZeroSignalsInOneNamedFile) {
+    std::vector<Signal> sig{Signal("zz.dat", 0), Signal("zz.dat", 0)};
+    auto si = infos(sig);
+    ASSERT_EQ(osigfopen(si.data(), 2), 2);
+    int v[2][2] = {{3, 4}, {-1, 300}};
+    EXPECT_EQ(putvec(v[0]), 2);
+    EXPECT_EQ(putvec(v[1]), 2);
+    setsampfreq(100);
+    ASSERT_EQ(newheader(const_cast<char *>("zz")), 0);
+    wfdbquit();
+    EXPECT_EQ(hex(read_file("zz.dat")), "03 00 04 00 ff ff 2c 01");
+    EXPECT_EQ(read_file("zz.hea"),
+              "zz 2 100 2\r\nzz.dat 16 200 12 0 3 2 0\r\nzz.dat 16 200 12 0 4 304 0\r\n");
+}
+
 struct SpecCase {
     const char *what;
     void (*edit)(std::vector<Signal> &);

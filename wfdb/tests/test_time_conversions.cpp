@@ -353,7 +353,7 @@ TEST_F(TimeConversions, SetbasetimeForms) {
         {"0:0:0.0005", 0, 1, 0},
         {"10:00:00x", 0, k100000, 0},
         {"25:00:00", 0, 25 * 3600 * 1000L, 0},
-        {"-5:00:00", 0, -5 * 3600 * 1000L + 2, 0},  // each (long)(x + 0.5) truncates toward zero
+        {"-5:00:00", 0, -5 * 3600 * 1000L + 1, 0},  // (long)(x + 0.5) truncates toward zero, once
         {"0 1/1/2000", 0, 0, kJan1st2000},
         {"0:00:00 1/1/2000", 0, 0, kJan1st2000},
         {"10:20:30 25/12/2020", 0, k102030, kDec25th2020},
@@ -396,11 +396,43 @@ TEST_F(TimeConversions, SetbasetimeResultsAsDisplayed) {
     char bracket[] = "[10:00:00]";
     apply({360});
     ASSERT_EQ(setbasetime(bracket), 0);
-    EXPECT_EQ(wfdb::instance().record.base_time_ms, -35999999);
-    EXPECT_STREQ(timstr(0), "[-9:-59:-59]");
+    EXPECT_EQ(wfdb::instance().record.base_time_ms, -36000000);
+    EXPECT_STREQ(timstr(0), "[-10:00:00]");
     char dated[] = "10:20:30 25/12/2020";
     ASSERT_EQ(setbasetime(dated), 0);
     EXPECT_STREQ(timstr(0), "[10:20:30 25/12/2020]");
+}
+
+// Negative base times are the parsed milliseconds as they are (no second
+// rounding), as the reference library shows them: one sequence, each step
+// on the base the step before left.
+TEST_F(TimeConversions, NegativeBaseTimesAsTheReferenceShowsThem) {
+    struct Step {
+        double freq;
+        const char *base;     // setbasetime's text, or null: keep the base
+        bool fresh;           // start from no base time
+        const char *call;     // "mstimstr", "timstr" or "strtim"
+        const char *arg;      // strtim's text, or the time for the other two
+        const char *want;
+    } steps[] = {
+        {100, "-1:00:00", true, "mstimstr", "-1", "[00:-59:-59.-988]"},
+        {100, "[08:00:00]", true, "timstr", "0", "[-8:00:00]"},
+        {0.5, nullptr, false, "strtim", "[0:0:1 1]", "-57601"},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(std::string(st.call) + " " + st.arg);
+        if (st.fresh) apply({st.freq});
+        ASSERT_EQ(setsampfreq(st.freq), 0);
+        if (st.base) {
+            std::string text = st.base;
+            ASSERT_EQ(setbasetime(&text[0]), 0);
+        }
+        std::string arg = st.arg;
+        std::string got = std::string(st.call) == "strtim" ? std::to_string(strtim(&arg[0]))
+                          : std::string(st.call) == "timstr" ? timstr(std::stol(arg))
+                                                             : mstimstr(std::stol(arg));
+        EXPECT_EQ(got, st.want);
+    }
 }
 
 TEST_F(TimeConversions, SetbasetimeWithoutTextTakesTheClock) {

@@ -126,6 +126,7 @@ extern FVOID iannclose(WFDB_Annotator an);
 extern FVOID oannclose(WFDB_Annotator an);
 extern FVOID wfdbquit(void);
 extern FVOID wfdbflush(void);
+extern FVOID isigclose(void);
 
 /* Signals */
 extern FINT getspf(void);

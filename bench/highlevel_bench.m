@@ -1,0 +1,130 @@
+% highlevel_bench: times the high-level layer, in the current folder.
+%
+%   octave-cli --no-history --norc --eval "addpath(LAYERDIR); addpath(MEXDIR); addpath(BENCHDIR); highlevel_bench"
+%
+% 1. vord_read('100') in physical units, beside what it is made of: the one
+%    VORD_getvec read and the VORD_aduphys conversions of its columns; and
+%    two floors: the read with the conversion as one Octave expression per
+%    column (what a whole-column converter could reach), and the bytes of
+%    100.dat read with no decoding (fread).
+%    Record 100 is read from VORD_RECORDS (the shared records) when it is
+%    there; otherwise a record of the same shape (650000 x 2, format 212)
+%    is written here and read instead.
+% 2. vord_map over 16 generated 30-minute records (360 Hz, 2 signals,
+%    format 212) with a small beat detector per record, with 1, 2 and 4
+%    workers: the times and the speed-up over one worker (parallel package
+%    needed for more than one worker process).
+% Each figure is the best of several runs.
+function highlevel_bench()
+  setenv('WFDB', ['. ' getenv('VORD_RECORDS')]);
+  record = '100';
+  if ~exist(fullfile(getenv('VORD_RECORDS'), '100.hea'), 'file')
+    record = 'hl100';
+    if ~exist('hl100.hea', 'file')
+      vord_write(record, synthetic(650000, 1), 360, 'format', 212, 'physical', false, 'adczero', 0);
+    end
+  end
+  dat = [fileparts(VORD_wfdbfile('hea', record)) filesep record '.dat'];
+
+  printf('%-52s %10s %10s\n', 'vord_read of record 100 (650000 x 2, fmt 212)', 'best ms', 'target ms');
+  t_read = best(@() vord_read(record), 15);
+  t_adc = best(@() vord_read(record, 'physical', false), 15);
+  t_getvec = best(@() getvec_only(record), 15);
+  t_parts = best(@() getvec_aduphys(record), 15);
+  t_fread = best(@() fread_all(dat), 15);
+  t_arith = best(@() getvec_arithmetic(record), 15);
+  printf('%-52s %10.1f %10s\n', 'vord_read(''100''), physical units', t_read, verdict(t_read, 8));
+  printf('%-52s %10.1f\n', 'vord_read(''100'', ''physical'', false)', t_adc);
+  printf('%-52s %10.1f\n', 'parts: VORD_isigopen + VORD_getvec(2, 650000, 0)', t_getvec);
+  printf('%-52s %10.1f\n', 'parts: the same + VORD_aduphys of both columns', t_parts);
+  printf('%-52s %10.1f\n', 'floor: the read + (X - baseline) / gain in Octave', t_arith);
+  printf('%-52s %10.1f\n', 'floor: fread of the signal file''s bytes', t_fread);
+  printf('the layer''s own work (ADC units, beyond the read): %.1f ms\n\n', t_adc - t_getvec);
+
+  % 16 records of 30 minutes.
+  names = arrayfun(@(k) sprintf('hlmap%02d', k), 1:16, 'UniformOutput', false);
+  for k = 1:numel(names)
+    if ~exist([names{k} '.hea'], 'file')
+      vord_write(names{k}, synthetic(648000, k), 360, 'format', 212, 'physical', false, 'adczero', 0);
+    end
+  end
+  parallel = ~isempty(pkg('list', 'parallel'));
+  printf('vord_map(@detect, 16 records of 30 min)%s\n', ifelse(parallel, '', ' (no parallel package: serial)'));
+  printf('%-12s %10s %10s\n', 'workers', 'best s', 'speed-up');
+  ref = vord_map(@detect, names, 'workers', 1);
+  t1 = NaN;
+  for workers = [1 2 4]
+    t = best(@() check(vord_map(@detect, names, 'workers', workers), ref), 3) / 1000;
+    if workers == 1
+      t1 = t;
+    end
+    printf('%-12d %10.2f %10.2f\n', workers, t, t1 / t);
+  end
+end
+
+function ms = best(f, n)
+  ms = Inf;
+  for i = 1:n
+    tic;
+    f();
+    ms = min(ms, toc * 1000);
+  end
+end
+
+function s = verdict(ms, target)
+  s = sprintf('%g %s', target, ifelse(ms <= target, 'met', 'MISSED'));
+end
+
+function getvec_only(record)
+  VORD_isigopen(record);
+  VORD_getvec(2, 650000, 0);
+  vord_isigclose();
+end
+
+function getvec_aduphys(record)
+  VORD_isigopen(record);
+  X = VORD_getvec(2, 650000, 0);
+  VORD_aduphys(0, X(:, 1));
+  VORD_aduphys(1, X(:, 2));
+  vord_isigclose();
+end
+
+% What a whole-column converter could reach: the read and one vectorised
+% expression per column.
+function getvec_arithmetic(record)
+  S = VORD_isigopen(record);
+  X = VORD_getvec(2, 650000, 0);
+  for k = 1:2
+    X(:, k) = (X(:, k) - S(k).baseline) / S(k).gain;
+  end
+  vord_isigclose();
+end
+
+function fread_all(file)
+  f = fopen(file, 'r');
+  fread(f, Inf, 'uint8=>uint8');
+  fclose(f);
+end
+
+% Two ECG-like columns in ADC units (format 212 range): spikes every 0.8 s.
+function X = synthetic(n, seed)
+  t = (0:n - 1)' / 360;
+  beat = exp(-0.5 * ((mod(t + 0.01 * seed, 0.8) - 0.4) / 0.012) .^ 2);
+  X = round([beat * 800 + 20 * sin(2 * pi * 0.3 * t), beat * -400 + 10 * cos(2 * pi * 0.2 * t)]);
+end
+
+% A small beat detector: band-limited slope, threshold, refractory period.
+function n = detect(record)
+  rec = vord_read(record);
+  x = rec.signals(:, 1);
+  d = filter([1 0 -1], 1, filter(ones(1, 5) / 5, 1, x)) .^ 2;
+  above = d > 0.3 * max(d);
+  onsets = find(above & ~[false; above(1:end - 1)]);
+  n = numel(onsets([true; diff(onsets) > 0.25 * rec.fs]));
+end
+
+function check(R, ref)
+  if ~isequal(R, ref)
+    error('highlevel_bench: vord_map with workers gave other results than serially');
+  end
+end

@@ -1,0 +1,42 @@
+% h = hl_header(RECORD): what the record line of RECORD's header says, read
+% from the header file when it is a local file: h.found, h.nsig, h.nsamp
+% (frames; -1 when the header gives none), h.time and h.date (texts, '' when
+% absent). For a header the library finds elsewhere (a URL) h.found is false.
+function h = hl_header(record)
+  h = struct('found', false, 'nsig', -1, 'nsamp', -1, 'time', '', 'date', '');
+  file = VORD_wfdbfile('hea', record);
+  if isempty(file) || ~isempty(regexp(file, '^[a-z]+://', 'once'))
+    return;
+  end
+  fid = fopen(file, 'r');
+  if fid < 0
+    return;
+  end
+  text = fread(fid, 65536, 'char=>char').';
+  fclose(fid);
+  for line = regexp(text, '[^\r\n]+', 'match')
+    l = strtrim(line{1});
+    if isempty(l) || l(1) == '#'
+      continue;
+    end
+    % name[/nseg] nsig [freq[/cfreq[(base)]] [nsamp [time [date]]]]
+    t = regexp(l, '\S+', 'match');
+    if numel(t) >= 2
+      h.nsig = str2double(t{2});
+    end
+    if numel(t) >= 4
+      n = str2double(t{4});
+      if isfinite(n) && n > 0
+        h.nsamp = n;
+      end
+    end
+    if numel(t) >= 5
+      h.time = t{5};
+    end
+    if numel(t) >= 6
+      h.date = t{6};
+    end
+    h.found = true;
+    return;
+  end
+end

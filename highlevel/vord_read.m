@@ -1,0 +1,432 @@
+% VORD_READ  Read a record's signals in one call, in physical units.
+%
+%   REC = vord_read(RECORD)
+%   REC = vord_read(RECORD, NAME, VALUE, ...)
+%
+%   Reads the signals of RECORD (a record name, found along the WFDB path)
+%   and returns them with the record's description as one struct:
+%
+%     name       the record name
+%     fs         samples per second of each row (the frame frequency; the
+%                'frequency' given; the high-resolution frequency with
+%                'highres')
+%     cfreq      counter frequency
+%     spf        1-by-S samples per frame of each signal
+%     base_time  base time as the header gives it ('' when absent)
+%     base_date  base date, dd/mm/yyyy ('' when absent)
+%     start      date number (datenum) of sample 0; [] without a base date
+%     signals    N-by-S matrix, one column per signal: physical units, with
+%                invalid samples as NaN; with 'physical', false the ADC
+%                values as doubles, invalid samples kept (-32768)
+%     desc, units  1-by-S cells of texts (units 'mV' where the header gives
+%                none, as the format defines)
+%     gain, baseline, adczero, adcres, fmt   1-by-S numbers (gain 0 means
+%                uncalibrated: the library converts with 200 per unit)
+%     info       the header's info lines, a cell column
+%     time       N-by-1 time of each row in seconds from sample 0 (only
+%                with 'time', true)
+%
+%   Options (name, value pairs):
+%     'from', 'to'  first row and end (the row at 'to' is not read): sample
+%                   numbers counted from 0, or time texts in the library's
+%                   syntax: '0:10' (elapsed time), 's3600' (sample number),
+%                   '[12:00:00]' (time of day, needs a base time), 'e'
+%                   (the end). Default: the whole record; 'to' beyond the
+%                   end stops at the end.
+%     'signals'     signal numbers (1 for the first signal), or one
+%                   description or a cell of descriptions ('MLII')
+%     'physical'    true (default) or false (ADC units)
+%     'time'        true to add the time column
+%     'frequency'   read resampled at this many samples per second
+%     'highres'     true: signals with several samples per frame are read
+%                   at their own rate, slower ones repeated
+%
+%   Records with 0 signals give an N-by-0 matrix; multi-segment records
+%   read across their segments, gaps as invalid samples; records whose
+%   header gives no length are read to the end of their data.
+%
+%   vord_read opens the record, reads it and closes its input signals again
+%   (vord_isigclose), leaving any record open for writing and any annotator
+%   open. Like VORD_isigopen it sets the library's record parameters
+%   (frequencies, base time) to those of RECORD; the resolution mode is low
+%   afterwards.
+%
+%   Example:
+%     rec = vord_read('100', 'from', '0:10', 'to', '0:20', 'signals', 'MLII');
+%     plot((0:rows(rec.signals) - 1) / rec.fs, rec.signals)
+%
+%   See also vord_read_annotations, vord_plot, vord_write, VORD_getvec,
+%   VORD_aduphys.
+function rec = vord_read(record, varargin)
+  if nargin < 1
+    error('vord_read: RECORD is required');
+  end
+  record = hl_record_name('vord_read', record);
+  opts = hl_options('vord_read', varargin, struct('from', 0, 'to', [], 'signals', [], ...
+                    'physical', true, 'time', false, 'frequency', [], 'highres', false));
+  physical = hl_flag('vord_read', 'physical', opts.physical);
+  with_time = hl_flag('vord_read', 'time', opts.time);
+  highres = hl_flag('vord_read', 'highres', opts.highres);
+  freq = opts.frequency;
+  if ~isempty(freq) && ~(isnumeric(freq) && isreal(freq) && isscalar(freq) && isfinite(freq) && freq > 0)
+    error('vord_read: ''frequency'' must be a positive number of samples per second');
+  end
+
+  hdr = hl_header(record);
+  % The record's own frequency, not one kept from an earlier record.
+  VORD_setsampfreq(0);
+  if highres
+    VORD_setgvmode('WFDB_HIGHRES');
+  else
+    VORD_setgvmode('WFDB_LOWRES');
+  end
+  closer = onCleanup(@() close_input(highres));
+  try
+    S = VORD_isigopen(record);
+  catch err
+    error('vord_read: cannot open record ''%s'': %s', record, err.message);
+  end
+  if isempty(S) && hdr.nsig > 0
+    error('vord_read: none of the signal files of record ''%s'' can be read', record);
+  end
+  info = VORD_getinfo(record);
+  if ischar(info)
+    info = cell(0, 1);
+  end
+  hl_set_basetime(hdr);
+  if ~isempty(freq)
+    VORD_setifreq(freq);
+  end
+  fs = VORD_getifreq();
+  nsig = numel(S);
+
+  % Rows the record holds, where the header says (-1: read to the end).
+  total = -1;
+  if hdr.nsamp > 0 && isempty(freq)
+    total = hdr.nsamp * VORD_getspf();
+  end
+  from = hl_sample('vord_read', 'from', opts.from, total, hdr);
+  if isempty(opts.to)
+    to = total;
+  else
+    to = hl_sample('vord_read', 'to', opts.to, total, hdr);
+    if to < from
+      error('vord_read: ''to'' (%d) comes before ''from'' (%d)', to, from);
+    end
+  end
+  if isinf(to)
+    to = -1;   % to the end, wherever it is
+  end
+  if total >= 0
+    if to < 0
+      to = total;
+    end
+    to = min(to, total);
+    from = min(from, total);
+  end
+  sel = signal_selection(opts.signals, S, record);
+
+  % One read of all signals; the selection is taken from it.
+  if nsig == 0
+    X = zeros(max(to - from, 0), 0);
+  else
+    X = [];
+    if to >= 0
+      try
+        X = VORD_getvec(nsig, to - from, from);
+      catch
+        X = [];   % shorter than its header says: read what there is
+      end
+    end
+    if isempty(X) && (to < 0 || to > from)
+      try
+        X = VORD_getvec(nsig);
+      catch err
+        error('vord_read: reading record ''%s'' failed: %s', record, err.message);
+      end
+      last = size(X, 1);
+      if to >= 0
+        last = min(last, to);
+      end
+      X = X(min(from, size(X, 1)) + 1:last, :);
+    end
+    if isempty(X)
+      X = zeros(0, nsig);
+    end
+  end
+  if ~isequal(sel, 1:nsig)
+    X = X(:, sel);
+  end
+  if physical
+    for j = 1:numel(sel)
+      invalid = find(X(:, j) == -32768);
+      % One conversion per signal, over its whole column.
+      X(:, j) = VORD_aduphys(sel(j) - 1, X(:, j));
+      if ~isempty(invalid)
+        X(invalid, j) = NaN;
+      end
+    end
+  end
+
+  Ssel = S(sel);
+  rec = struct();
+  rec.name = record;
+  rec.fs = fs;
+  rec.cfreq = VORD_getcfreq();
+  rec.spf = row([Ssel.spf]);
+  rec.base_time = hdr.time;
+  rec.base_date = hdr.date;
+  rec.start = start_datenum(hdr.time, hdr.date);
+  rec.signals = X;
+  rec.desc = row({Ssel.desc});
+  rec.units = row({Ssel.units});
+  rec.units(cellfun(@isempty, rec.units)) = {'mV'};   % what a header without units means
+  rec.gain = row([Ssel.gain]);
+  rec.baseline = row([Ssel.baseline]);
+  rec.adczero = row([Ssel.adczero]);
+  rec.adcres = row([Ssel.adcres]);
+  rec.fmt = row([Ssel.fmt]);
+  rec.info = info(:);
+  if with_time
+    rec.time = (from + (0:size(X, 1) - 1)') / fs;
+  end
+end
+
+function close_input(highres)
+  vord_isigclose();
+  % Another WFDB library may keep resampling after its signals closed.
+  if VORD_getifreq() ~= VORD_sampfreq()
+    VORD_setifreq(0);
+  end
+  if highres
+    VORD_setgvmode('WFDB_LOWRES');
+  end
+end
+
+function v = row(v)
+  v = reshape(v, 1, []);
+end
+
+% Signal numbers (1-based) of the selection: all, numbers, or descriptions.
+function sel = signal_selection(spec, S, record)
+  n = numel(S);
+  if isempty(spec) && ~ischar(spec) && ~iscell(spec)
+    sel = 1:n;
+    return;
+  end
+  if ischar(spec)
+    spec = {spec};
+  end
+  if iscell(spec)
+    if ~iscellstr(spec)
+      error('vord_read: ''signals'' must be signal numbers, a description or a cell of descriptions');
+    end
+    desc = {S.desc};
+    sel = zeros(1, numel(spec));
+    for i = 1:numel(spec)
+      k = find(strcmp(spec{i}, desc), 1);
+      if isempty(k)
+        error('vord_read: record ''%s'' has no signal ''%s''', record, spec{i});
+      end
+      sel(i) = k;
+    end
+    return;
+  end
+  if ~isnumeric(spec) || ~isreal(spec) || any(spec(:) ~= fix(spec(:))) || any(spec(:) < 1) || any(spec(:) > n)
+    error('vord_read: ''signals'' must be signal numbers from 1 to %d, or descriptions', n);
+  end
+  sel = reshape(double(spec), 1, []);
+end
+
+% The date number of sample 0, or [] without a date.
+function d = start_datenum(time, date)
+  d = [];
+  parts = sscanf(date, '%d/%d/%d');
+  if numel(parts) ~= 3
+    return;
+  end
+  d = datenum(parts(3), parts(2), parts(1));
+  if ~isempty(time)
+    v = str2double(strsplit(time, ':'));
+    if all(isfinite(v))
+      d = d + sum(v .* 60 .^ (numel(v) - 1:-1:0)) / 86400;
+    end
+  end
+end
+
+%!function write_hea(name, text)
+%!  f = fopen([name '.hea'], 'w');
+%!  fputs(f, text);
+%!  fclose(f);
+%!endfunction
+
+%!function write16(file, X)
+%!  % Format 16: frames in a row, 16-bit little-endian two's complement.
+%!  f = fopen(file, 'w');
+%!  fwrite(f, X.', 'int16', 0, 'ieee-le');
+%!  fclose(f);
+%!endfunction
+
+%!shared X
+%! % hr: 2 signals, 8 frames at 100 Hz, format 16, gains 200 and 100 with
+%! % baselines 0 and -10, a base time and date, two info lines; one invalid
+%! % sample.
+%! X = [10 -1; -20 0; 300 1; -32768 2; 32767 -32767; 7 1000; 0 5; 1 6];
+%! write16('hr.dat', X);
+%! write_hea('hr', sprintf(['hr 2 100/1000(5) 8 10:20:30 25/12/2020\n' ...
+%!   'hr.dat 16 200/mV 16 0 10 297 0 lead I\nhr.dat 16 100(-10)/uV 12 2048 -1 -31754 0 lead II\n' ...
+%!   '#first info\n# second\n']));
+
+%!test
+%! rec = vord_read('hr');
+%! assert(rec.name, 'hr');
+%! assert([rec.fs rec.cfreq], [100 1000]);
+%! assert(rec.desc, {'lead I', 'lead II'});
+%! assert(rec.units, {'mV', 'uV'});
+%! assert([rec.gain; rec.baseline; rec.adczero; rec.adcres; rec.fmt; rec.spf], ...
+%!        [200 100; 0 -10; 0 2048; 16 12; 16 16; 1 1]);
+%! assert({rec.base_time, rec.base_date}, {'10:20:30', '25/12/2020'});
+%! assert(rec.start, datenum(2020, 12, 25, 10, 20, 30), 1e-9);
+%! assert(rec.info, {'first info'; ' second'});
+%! P = [X(:, 1) / 200, (X(:, 2) + 10) / 100];
+%! P(4, 1) = NaN;
+%! assert(rec.signals, P, 1e-12);
+%! assert(! isfield(rec, 'time'));
+
+%!test
+%! % Options: ADC units, ranges as sample numbers and time texts, selection
+%! % by number and by description, time column.
+%! cases = {
+%!   {'physical', false},                          X,                  0:7
+%!   {'from', 2, 'to', 5, 'physical', false},      X(3:5, :),          2:4
+%!   {'from', 's2', 'to', '0:00.05', 'physical', false},   X(3:5, :),  2:4
+%!   {'from', '[10:20:30.02]', 'to', 'e', 'physical', false}, X(3:8, :), 2:7
+%!   {'from', 6, 'to', 100, 'physical', false},    X(7:8, :),          6:7
+%!   {'from', 3, 'to', 3, 'physical', false},      zeros(0, 2),        []
+%!   {'signals', 2, 'physical', false},            X(:, 2),            0:7
+%!   {'signals', 'lead II', 'physical', false},    X(:, 2),            0:7
+%!   {'signals', {'lead II', 'lead I'}, 'physical', false}, X(:, [2 1]), 0:7
+%!   {'signals', [2 2], 'from', 7, 'physical', false}, X(8, [2 2]),    7
+%! };
+%! for i = 1:rows(cases)
+%!   rec = vord_read('hr', cases{i, 1}{:}, 'time', true);
+%!   assert(isequal(rec.signals, cases{i, 2}), 'case %d: signals', i);
+%!   assert(isequal(rec.time, cases{i, 3}(:) / 100), 'case %d: time', i);
+%!   assert(numel(rec.desc), columns(cases{i, 2}));
+%! end
+
+%!test
+%! % Errors name the argument.
+%! cases = {
+%!   {},                               'RECORD is required'
+%!   {3},                              'RECORD must be a record name'
+%!   {'hr', 'from'},                   'options must come as name, value pairs'
+%!   {'hr', 'colour', 1},              'unknown option ''colour'''
+%!   {'hr', 'from', {1}},              '''from'' must be a sample number or a time text'
+%!   {'hr', 'from', -1},               '''from'' must be a sample number or a time text'
+%!   {'hr', 'to', 1.5},                '''to'' must be a sample number or a time text'
+%!   {'hr', 'from', 5, 'to', 2},       '''to'' (2) comes before ''from'' (5)'
+%!   {'hr', 'signals', 3},             '''signals'' must be signal numbers from 1 to 2'
+%!   {'hr', 'signals', 'V5'},          'record ''hr'' has no signal ''V5'''
+%!   {'hr', 'frequency', -2},          '''frequency'' must be a positive number'
+%!   {'hr', 'physical', 'yes'},        '''physical'' must be true or false'
+%!   {'nosuchrecord'},                 'cannot open record ''nosuchrecord'''
+%! };
+%! for i = 1:rows(cases)
+%!   try
+%!     vord_read(cases{i, 1}{:});
+%!     error('case %d: no error', i);
+%!   catch err
+%!     assert(! isempty(strfind(err.message, ['vord_read: ' cases{i, 2}])), ...
+%!            'case %d: %s', i, err.message);
+%!   end
+%! end
+
+%!test
+%! % No input record stays open, an output record being written stays open,
+%! % and a second record is read at its own frequency and base time.
+%! VORD_wfdbquit();
+%! VORD_setsampfreq(50);
+%! VORD_osigfopen(struct('fname', 'ow.dat', 'desc', 'o', 'units', 'mV', 'gain', 200, ...
+%!   'initval', 0, 'group', 0, 'fmt', 16, 'spf', 1, 'bsize', 0, 'adcres', 12, ...
+%!   'adczero', 0, 'baseline', 0));
+%! rec = vord_read('hr', 'frequency', 50);
+%! assert(rec.fs, 50);
+%! assert(rows(rec.signals), 4);
+%! assert(VORD_aduphys(0, 400), 2);      % no input signal: default gain
+%! write16('other.dat', [1; 2; 3]);
+%! write_hea('other', sprintf('other 1 250 3\nother.dat 16 100 16 0 1 6 0 x\n'));
+%! rec2 = vord_read('other', 'physical', false);
+%! assert([rec2.fs rec2.signals.'], [250 1 2 3]);
+%! assert({rec2.base_time, rec2.base_date, rec2.start}, {'', '', []});
+%! VORD_putvec([5; 6]);
+%! VORD_wfdbquit();
+%! f = fopen('ow.dat'); d = fread(f, Inf, 'int16', 0, 'ieee-le'); fclose(f);
+%! assert(d, [5; 6]);
+
+%!test
+%! % Records with 0 signals, without a length, with several samples per
+%! % frame, and multi-segment with a gap.
+%! write_hea('none', sprintf('none 0 100 20\n'));
+%! rec = vord_read('none');
+%! assert(size(rec.signals), [20 0]);
+%! assert(rec.desc, cell(1, 0));
+%! write_hea('nolen', sprintf('nolen 2 100\nhr.dat 16 200 16 0 0 0 0 a\nhr.dat 16 200 16 0 0 0 0 b\n'));
+%! rec = vord_read('nolen', 'from', 5, 'physical', false);
+%! assert(rec.signals, X(6:8, :));
+%! % mf: signal 1 has 2 samples per frame, signal 2 one.
+%! write16('mf.dat', [1 2 10; 3 4 20; 5 6 30]);
+%! write_hea('mf', sprintf('mf 2 100 3\nmf.dat 16x2 1 16 0 1 21 0 a\nmf.dat 16 1 16 0 10 60 0 b\n'));
+%! lo = vord_read('mf', 'physical', false);
+%! assert([lo.fs lo.spf], [100 2 1]);
+%! assert(lo.signals, [2 10; 4 20; 6 30]);   % means, rounded up at ties
+%! hi = vord_read('mf', 'physical', false, 'highres', true, 'from', 1, 'time', true);
+%! assert(hi.fs, 200);
+%! assert(hi.signals, [2 10; 3 20; 4 20; 5 30; 6 30]);
+%! assert(hi.time, (1:5)' / 200);
+%! % ms: segment 1 (3 frames of seg1), a gap of 2 frames, segment 2 (2 frames).
+%! write16('seg1.dat', [1 2; 3 4; 5 6]);
+%! write16('seg2.dat', [7 8; 9 10]);
+%! write_hea('seg1', sprintf('seg1 2 100 3\nseg1.dat 16 100 16 0 1 9 0 a\nseg1.dat 16 100 16 0 2 12 0 b\n'));
+%! write_hea('seg2', sprintf('seg2 2 100 2\nseg2.dat 16 100 16 0 7 16 0 a\nseg2.dat 16 100 16 0 8 18 0 b\n'));
+%! write_hea('ms', sprintf('ms/3 2 100 7\nseg1 3\n~ 2\nseg2 2\n'));
+%! rec = vord_read('ms');
+%! assert(rec.signals, [1 2; 3 4; 5 6; NaN NaN; NaN NaN; 7 8; 9 10] / 100);
+%! rec = vord_read('ms', 'from', 4, 'physical', false);
+%! assert(rec.signals, [-32768 -32768; 7 8; 9 10]);
+
+%!testif ; ! isempty (getenv ('VORD_SHARED_RECORDS'))
+%! % Record 100: equal to VORD_getvec and VORD_aduphys column by column;
+%! % ranges by time text equal their sample-number forms.
+%! rec = vord_read('100');
+%! VORD_isigopen('100');
+%! A = VORD_getvec(2, 650000, 0);
+%! assert(size(rec.signals), [650000 2]);
+%! for k = 1:2
+%!   assert(rec.signals(:, k), VORD_aduphys(k - 1, A(:, k)));
+%! end
+%! VORD_wfdbquit();
+%! assert(rec.desc, {'MLII', 'V5'});
+%! a = vord_read('100', 'from', '0:10', 'to', '0:20', 'signals', 'V5');
+%! b = vord_read('100', 'from', 3600, 'to', 7200, 'signals', 2);
+%! assert(a, b);
+%! assert(a.signals, rec.signals(3601:7200, 2));
+%! c = vord_read('100', 'from', 's649990');
+%! assert(c.signals, rec.signals(649991:end, :));
+%! % The same record without a length in its header.
+%! d = vord_read('100-no-len', 'from', 649990);
+%! assert(d.signals, c.signals);
+
+%!testif ; ! isempty (getenv ('VORD_SHARED_RECORDS'))
+%! % multi: three segments of 100s with a null segment between.
+%! rec = vord_read('multi', 'physical', false);
+%! assert(rows(rec.signals), 45000);
+%! assert(any(isnan(vord_read('multi', 'from', 21600, 'to', 23400).signals(:))));
+%! assert(all(rec.signals(21601:23400, :)(:) == -32768));
+%! s = vord_read('100s', 'physical', false);
+%! assert(s.units, {'mV', 'mV'});   % none in the header
+%! assert(rec.signals(1:21600, :), s.signals);
+%! % mixedsignals: several samples per frame, read in high resolution.
+%! m = vord_read('mixedsignals', 'highres', true, 'to', 8);
+%! assert(m.spf, [4 4 4 2 2 1]);
+%! assert(rows(m.signals), 8);
