@@ -8,8 +8,17 @@
 %   one down. A number that designates no open output annotator is ignored.
 %   Nothing is returned.
 %
+%   Write failures: samples, headers, info texts and annotations that the
+%   library could not write are never reported as written. A failure the call
+%   that met it could not raise (the library buffers samples and annotations)
+%   is raised at the latest by the next VORD_newheader, VORD_setheader,
+%   VORD_wfdbflush, VORD_oannclose or VORD_wfdbquit, as "Failure: <the
+%   library's message naming the file>", once. With a WFDB library other than
+%   VORD's own, only failures that library returns as a status are raised.
+%
 %   Errors:
 %     "One input required"  unless called with one input.
+%     "Failure: <message>"  a write failure (see above).
 %
 %   See also VORD_annopen, VORD_iannclose, VORD_putann.
 

@@ -1,8 +1,14 @@
 // VORD_putann: writes the elements of an annotation struct array to an
-// output annotator.
+// output annotator. What the annotation file cannot store is refused before
+// anything is written.
 #include "vord_frame.h"
 
+#include <cmath>
+
 namespace {
+// Codes an MIT annotation word carries: 0 (written as a null annotation) to
+// 58; 59 to 63 are the format's own SKIP, NUM, SUB, CHN and AUX words.
+const double kLargestCode = 58;
 const char *const annotation_fields[6] = {"time", "anntyp", "subtyp", "chan", "num", "aux"};
 
 // The number in field f of element i; a field without a value is refused.
@@ -27,10 +33,28 @@ void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
     // leaves the file as it was.
     for (uint32_t i = 0; i < n; ++i) {
         for (int f = 0; f < 5; ++f) number_of(s, i, field[f]);
+        const double time = number_of(s, i, field[0]);
+        if (!(time > -2147483649.0 && time < 2147483648.0))
+            vord::raise_format("Field 'time' of element %u of the annotations must be a time from -2147483648 to "
+                               "2147483647.", i + 1);
+        const double code = std::trunc(number_of(s, i, field[1]));
+        if (!(code >= 0 && code <= kLargestCode))
+            vord::raise_format("Field 'anntyp' of element %u of the annotations must be a code from 0 to 58.", i + 1);
         const mxArray *aux = mxGetFieldByNumber(s, i, field[5]);
         if (!aux) vord::raise_format("Field 'aux' of element %u of the annotations holds no value.", i + 1);
-        if (vord::element_count(aux) >= 255)
+        const uint32_t len = vord::element_count(aux);
+        // An empty array of any class means no aux; anything else must be text.
+        if (len > 0 && !mxIsChar(aux))
+            vord::raise_format("Field 'aux' of element %u of the annotations must be a text.", i + 1);
+        if (len >= 255)
             vord::raise_format("The aux text of element %u is longer than 254 characters.", i + 1);
+        if (len > 0) {
+            char *text = vord::fetch_string(aux);
+            const bool cut = std::strlen(text) != len;
+            mxFree(text);
+            if (cut)
+                vord::raise_format("Field 'aux' of element %u of the annotations contains a NUL character.", i + 1);
+        }
     }
     WFDB_Annotation annot;
     for (uint32_t i = 0; i < n; ++i) {
@@ -51,10 +75,16 @@ void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
             std::strcpy(reinterpret_cast<char *>(counted + 1), text);
             annot.aux = counted;
         }
-        putann(an, &annot);
+        int status = putann(an, &annot);
         if (text) {
             mxFree(text);
             mxFree(counted);
+        }
+        // Elements before this one are written.
+        if (status < 0) {
+            char what[64];
+            std::snprintf(what, sizeof what, "Failure: annotation %u not written", i + 1);
+            vord::raise_with_library_message(what);
         }
     }
 }

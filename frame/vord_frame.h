@@ -19,6 +19,11 @@
 #include <cstring>
 #include <initializer_list>
 
+// Our library's extension: the write failure that no status has reported yet
+// (the message names the file), or null. Another WFDB library does not have
+// it, and then there is nothing more to ask.
+extern "C" const char *wfdb_write_failure(void) __attribute__((weak));
+
 namespace vord {
 
 // ---- raising ----
@@ -42,6 +47,26 @@ template <class... Args>
     char text[512];
     std::snprintf(text, sizeof text, format, args...);
     raise(text);
+}
+
+// Raises "<what>: <the library's last message>", the message without its
+// line end (the library's message names the file or the signal).
+[[noreturn]] inline void raise_with_library_message(const char *what) {
+    const char *m = wfdberror();
+    char text[512];
+    if (m && *m) std::snprintf(text, sizeof text, "%s: %s", what, m);
+    else std::snprintf(text, sizeof text, "%s.", what);
+    size_t n = std::strlen(text);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r')) text[--n] = '\0';
+    raise(text);
+}
+
+// At a point that must make written data durable: raises the write failure
+// the library kept (one that no status reported), naming the file.
+inline void raise_write_failure() {
+    if (!wfdb_write_failure) return;
+    const char *m = wfdb_write_failure();
+    if (m) raise_format("Failure: %s", m);
 }
 
 // ---- sizes ----

@@ -5,7 +5,9 @@
 %   Sets the counter frequency (counter ticks per second) used by counter
 %   times ("c..." texts of VORD_strtim) and written by VORD_newheader and
 %   VORD_setheader. Any value is taken; 0 or less means "the frame
-%   frequency". Wfdbquit keeps it; the next header read replaces it.
+%   frequency". The next header read replaces it; VORD_wfdbquit resets it
+%   (so a record written after VORD_wfdbquit carries no counter frequency of
+%   a record read before).
 %
 %   FREQ is a double; only its first element counts.
 %
@@ -24,5 +26,6 @@
 %! VORD_setcfreq([250 7; 3 4]);
 %! assert(VORD_getcfreq(), 250);
 %! VORD_wfdbquit();
-%! assert(VORD_getcfreq(), 250);
-%! VORD_setcfreq(0);
+%! VORD_setsampfreq(100);
+%! assert(VORD_getcfreq(), 100);   % reset: the frame frequency again
+%! VORD_wfdbquit();

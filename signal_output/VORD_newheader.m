@@ -2,14 +2,29 @@
 %
 %   VORD_newheader(RECORD)
 %
-%   Writes RECORD.hea in the current folder (plus any folder part of RECORD)
+%   Writes the samples given to VORD_putvec so far to their files, then
+%   RECORD.hea in the current folder (plus any folder part of RECORD)
 %   describing the open output signals as written so far: their initial
 %   values, checksums and sample counts, the sampling frequency
 %   (VORD_setsampfreq), counter frequency, base time and date
 %   (VORD_setbasetime). Call it after the last VORD_putvec. The header stays
 %   open for VORD_putinfo until the next header write, VORD_osigfopen,
-%   VORD_osigopen or VORD_wfdbquit. Whether the library could write the
-%   header is not reported (VORD_wfdberror tells).
+%   VORD_osigopen or VORD_wfdbquit.
+%
+%   The header never states more samples than reached the files: once a
+%   signal file has refused samples, the header states the frames that every
+%   signal file holds in full, with their checksums (read back from the
+%   files), or no length (0) where that cannot be told (FLAC, standard
+%   output); and the failure is raised (unless it was raised before, by
+%   VORD_putvec or VORD_wfdbflush).
+%
+%   Write failures: samples, headers, info texts and annotations that the
+%   library could not write are never reported as written. A failure the call
+%   that met it could not raise (the library buffers samples and annotations)
+%   is raised at the latest by the next VORD_newheader, VORD_setheader,
+%   VORD_wfdbflush, VORD_oannclose or VORD_wfdbquit, as "Failure: <the
+%   library's message naming the file>", once. With a WFDB library other than
+%   VORD's own, only failures that library returns as a status are raised.
 %
 %   Input:
 %     RECORD  record name: letters, digits, '_', '~', '-' and '/' only.
@@ -17,6 +32,14 @@
 %   Errors:
 %     "VORD_newheader needs a record name."  no input.
 %     "RECORD must be a string."             RECORD is not a char array.
+%     "No sampling frequency is set: call VORD_setsampfreq before writing a
+%      header."                              a header of frequency 0 would
+%                                            not be readable; nothing written.
+%     "Failure: the header was not written: <message>"  the library could not
+%                                            write it (illegal name, a file
+%                                            that cannot be created, a full
+%                                            disk).
+%     "Failure: <message>"                   a write failure (see above).
 %
 %   See also VORD_setheader, VORD_putinfo, VORD_osigfopen, VORD_putvec.
 
@@ -56,7 +79,37 @@
 %! end_unwind_protect
 
 %!test
-%! % An illegal name: nothing written, nothing raised.
+%! % An illegal name: nothing written, the library's message raised.
 %! VORD_wfdbquit();
-%! VORD_newheader('bad.name');
+%! VORD_setsampfreq(250);
+%! try
+%!   VORD_newheader('bad.name');
+%!   error('no error raised');
+%! catch err
+%!   assert(regexprep(err.message, '^VORD_\w+: ', ''), 'Failure: the header was not written: init: illegal character 46 in record name');
+%! end
 %! assert(! exist('bad.name.hea', 'file'));
+%! VORD_wfdbquit();
+
+%!error <No sampling frequency is set> VORD_wfdbquit(), VORD_newheader('vnh_nofreq')
+
+%!test
+%! % A signal file that takes nothing: raised here, naming it; no length claimed.
+%! if ! isempty(stat('/dev/full'))
+%!   VORD_wfdbquit();
+%!   VORD_setcfreq(0);
+%!   VORD_osigfopen(struct('fname', '/dev/full', 'desc', 'a', 'units', 'mV', 'gain', 200, ...
+%!                         'initval', 0, 'group', 0, 'fmt', 16, 'spf', 1, 'bsize', 0, ...
+%!                         'adcres', 12, 'adczero', 0, 'baseline', 0));
+%!   VORD_putvec(ones(100, 1));
+%!   VORD_setsampfreq(250);
+%!   try
+%!     VORD_newheader('vnh_full');
+%!     error('no error raised');
+%!   catch err
+%!     assert(regexprep(err.message, '^VORD_\w+: ', ''), 'Failure: write error in signal group 0: /dev/full: No space left on device');
+%!   end
+%!   assert(strncmp(fileread('vnh_full.hea'), "vnh_full 1 250 0\r\n", 18));
+%!   VORD_wfdbquit();
+%!   delete('vnh_full.hea');
+%! end

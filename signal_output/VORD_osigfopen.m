@@ -7,8 +7,11 @@
 %   files in the current folder. Signals that share a file stand next to each
 %   other with the same fname and group; each new file takes the next group
 %   number. The nsamp and cksum fields are ignored (counted anew by
-%   VORD_putvec). Whether the library accepts the descriptions is not
-%   reported: a refused S ends quietly (VORD_wfdberror tells why).
+%   VORD_putvec). Descriptions the library refuses are raised, and then no
+%   output signal is open. VORD's library also refuses file names a header
+%   cannot carry (empty, with blanks, line ends or control characters), one
+%   file named by two groups, and a file it has open for reading (the data
+%   of the record being read is never truncated).
 %
 %   Input:
 %     S  signal description struct array, any shape, with at least the fields
@@ -21,6 +24,15 @@
 %     "The signal description has no field '<name>'."  a field is missing.
 %     "Field '<name>' of element <i> of the signal description must hold a
 %      number."
+%     "Failure: incorrect signal description: <message>"  refused by the
+%                                            library (its message names the
+%                                            signal).
+%     "Failure: unable to open output signal(s): <message>"  a file cannot
+%                                            be created (read-only folder, a
+%                                            file open for reading).
+%     "Failure: <message>"                   closing the previous output
+%                                            signals lost data (empty S).
+%     "Unknown error"                        another status (printed first).
 %
 %   See also VORD_osigopen, VORD_putvec, VORD_newheader, VORD_setsampfreq.
 
@@ -53,8 +65,14 @@
 %! end_unwind_protect
 
 %!test
-%! % A refused description raises nothing.
+%! % A refused description is raised; nothing is created.
 %! s = struct('fname', 'vosf2.dat', 'desc', 'a', 'units', 'mV', 'gain', 200, 'initval', 0, ...
 %!            'group', 5, 'fmt', 16, 'spf', 1, 'bsize', 0, 'adcres', 12, 'adczero', 0, 'baseline', 0);
-%! VORD_osigfopen(s);
+%! try
+%!   VORD_osigfopen(s);
+%!   error('no error raised');
+%! catch err
+%!   assert(regexprep(err.message, '^VORD_\w+: ', ''), ['Failure: incorrect signal description: ' ...
+%!                        'osigfopen: incorrect file name or group for signal 0']);
+%! end
 %! assert(! exist('vosf2.dat', 'file'));

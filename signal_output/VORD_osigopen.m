@@ -7,7 +7,12 @@
 %   folder (truncating existing ones). Open output signals are closed first,
 %   unless RECORD starts with '+', which adds the new signals after them.
 %   Reading the header sets the record's parameters (frequency, base time,
-%   length) as any header read does.
+%   length) as any header read does. The signal files the template names
+%   must stay inside the folder the record is written to: an absolute name
+%   or a '..' component is refused (VORD_osigfopen takes any name you give).
+%   The template's skews and byte offsets are not carried over: they describe
+%   the template's own files (a prolog the new files do not have); set a skew
+%   for the new record with VORD_wfdbsetskew.
 %
 %   Inputs:
 %     RECORD  record name (char array); a trailing '.hea' is ignored.
@@ -25,7 +30,9 @@
 %     "Failure: incorrect header file format"  the header cannot be parsed.
 %     "Failure: unable to read header file"    no such header.
 %     "Failure: unable to open output signal(s)"  too few signals in the
-%                                              header, or a file cannot be made.
+%                                              header, a file outside the
+%                                              folder, or a file that cannot
+%                                              be made.
 %     "Unknown error"                          other statuses (printed first).
 %     "Number of outputs does not match NSIG"
 %

@@ -3,10 +3,18 @@
 %   VORD_putvec(DATA)
 %
 %   Writes each row of DATA as one sample vector (one putvec call per row, in
-%   row order): column k holds the sample of output signal k (a signal with
-%   spf samples per frame takes spf consecutive columns). Values are truncated
-%   toward zero; values outside the signed 32-bit range, infinities and NaN
-%   become -2^31. Rows handed over before a failure stay written.
+%   row order; over VORD's own library the whole matrix in one call that
+%   gives the same values, statuses and messages): column k holds the sample
+%   of output signal k (a signal with spf samples per frame takes spf
+%   consecutive columns). Values are truncated toward zero; values outside
+%   the signed 32-bit range, infinities and NaN become -2^31. Rows handed
+%   over before a failure stay written.
+%
+%   The library buffers the samples: a call that raises nothing has handed
+%   them over, not yet put them on the disk. A failure to write them is
+%   raised by the call that meets it ("Failure: write error"), or else at the
+%   latest by the next VORD_newheader, VORD_setheader, VORD_wfdbflush or
+%   VORD_wfdbquit, naming the file.
 %
 %   Input:
 %     DATA  real double matrix, one row per sample vector, with at least as
@@ -19,6 +27,8 @@
 %     "Input signals must be stored in columns"  more columns than rows.
 %     "DATA has fewer columns than the samples the open output signals take
 %      per row."                                 checked before writing.
+%     "No output signals are open: the samples would be lost."  (VORD's
+%                                               library; DATA has rows)
 %     "Failure: write error"                    the library could not write.
 %     "Unknown error"                           another failure status.
 %
@@ -29,6 +39,7 @@
 %!error <Input signals must be stored in columns> VORD_putvec(zeros(0, 2))
 %!error <DATA must be a real double matrix> VORD_putvec(int32([1; 2]))
 %!error <DATA must be a real double matrix> VORD_putvec(sparse([1; 0; 2]))
+%!error <No output signals are open> VORD_wfdbquit(), VORD_putvec([1; 2])
 
 %!test
 %! unwind_protect

@@ -1,5 +1,5 @@
 // VORD_setheader: writes a record's header from a signal description struct
-// array. The library's answer is not reported.
+// array; a failure to write it, or a failure of earlier writes, is raised.
 #include "vord_frame.h"
 
 void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
@@ -10,8 +10,13 @@ void mexFunction(int, mxArray *[], int nrhs, const mxArray *prhs[]) {
     // No signals: nothing of S is read (it may be an empty struct without fields).
     WFDB_Siginfo *si = nsig > 0 ? vord::struct_to_siginfo(prhs[1], nsig, true)
                                 : static_cast<WFDB_Siginfo *>(mxCalloc(1, sizeof(WFDB_Siginfo)));
+    // A header of frequency 0 is one that no reader accepts.
+    if (!(sampfreq(nullptr) > 0))
+        vord::raise("No sampling frequency is set: call VORD_setsampfreq before writing a header.");
     char *record = vord::fetch_string(prhs[0]);
-    setheader(record, si, nsig);
+    int status = setheader(record, si, nsig);
     mxFree(si);
     mxFree(record);
+    if (status < 0) vord::raise_with_library_message("Failure: the header was not written");
+    vord::raise_write_failure();
 }

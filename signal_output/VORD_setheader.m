@@ -7,7 +7,16 @@
 %   the library holds. Unlike VORD_osigfopen, the nsamp and cksum fields of S
 %   are written as given. Typical use: S = VORD_isigopen(OLD), change fields,
 %   VORD_setheader(NEW, S, numel(S)). The header stays open for VORD_putinfo.
-%   Whether the library could write the header is not reported.
+%   The samples given to VORD_putvec so far are written to their files
+%   first.
+%
+%   Write failures: samples, headers, info texts and annotations that the
+%   library could not write are never reported as written. A failure the call
+%   that met it could not raise (the library buffers samples and annotations)
+%   is raised at the latest by the next VORD_newheader, VORD_setheader,
+%   VORD_wfdbflush, VORD_oannclose or VORD_wfdbquit, as "Failure: <the
+%   library's message naming the file>", once. With a WFDB library other than
+%   VORD's own, only failures that library returns as a status are raised.
 %
 %   Inputs:
 %     RECORD  record name (a non-char RECORD gives the empty name, refused by
@@ -24,6 +33,11 @@
 %     "The signal description has no field '<name>'."  a field is missing.
 %     "Field '<name>' of element <i> of the signal description must hold a
 %      number."
+%     "No sampling frequency is set: call VORD_setsampfreq before writing a
+%      header."                                  nothing written.
+%     "Failure: the header was not written: <message>"  the library could not
+%                                                 write it.
+%     "Failure: <message>"                        a write failure (see above).
 %
 %   See also VORD_newheader, VORD_putinfo, VORD_isigopen, VORD_setsampfreq.
 

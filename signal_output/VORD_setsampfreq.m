@@ -4,7 +4,8 @@
 %
 %   Sets the frame frequency, in Hz, that VORD_newheader and VORD_setheader
 %   write and that time conversions use. 0 lets the next header read take its
-%   own frequency. Nothing already written changes.
+%   own frequency (and leaves no frequency for a header to be written).
+%   Nothing already written changes.
 %
 %   Input:
 %     SAMPFREQ  real double scalar, passed unchanged.
@@ -36,11 +37,16 @@
 %!   VORD_setsampfreq(128.5);
 %!   VORD_setheader('vssf', struct([]), 0);
 %!   VORD_setsampfreq(0);
-%!   VORD_setheader('vssf0', struct([]), 0);
+%!   try
+%!     VORD_setheader('vssf0', struct([]), 0);
+%!     error('no error raised');
+%!   catch err
+%!     assert(! isempty(strfind(err.message, 'No sampling frequency is set')), err.message);
+%!   end
 %!   VORD_wfdbquit();
 %!   assert(fileread('vssf.hea'), "vssf 0 128.5 0\r\n");
-%!   assert(fileread('vssf0.hea'), "vssf0 0 0 0\r\n");
+%!   assert(! exist('vssf0.hea', 'file'));
 %! unwind_protect_cleanup
 %!   VORD_wfdbquit();
-%!   delete('vssf.hea', 'vssf0.hea');
+%!   delete('vssf.hea');
 %! end_unwind_protect

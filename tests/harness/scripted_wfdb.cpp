@@ -1,5 +1,6 @@
 #include "scripted_wfdb.hpp"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -149,3 +150,35 @@ std::vector<Call> calls_of(const std::string &name) {
         return default_result<ret>();                                         \
     }
 VORD_SCRIPTED_FUNCTIONS(VORD_SCRIPTED_DEFINITION)
+
+// Our library's extensions, logged like the rest.
+extern "C" __attribute__((visibility("default"))) const char *wfdb_write_failure(void) {
+    using namespace scripted;
+    note("wfdb_write_failure", {});
+    auto handler = script().wfdb_write_failure;
+    return handler ? handler() : nullptr;
+}
+
+extern "C" __attribute__((visibility("default"))) int wfdb_putvec_columns(const double *data, unsigned long rows,
+                                                                          unsigned long columns,
+                                                                          unsigned long *done) {
+    using namespace scripted;
+    note("wfdb_putvec_columns", {render(static_cast<const void *>(data)), std::to_string(rows),
+                                 std::to_string(columns), render(static_cast<const void *>(done))});
+    auto handler = script().wfdb_putvec_columns;
+    if (handler) return handler(data, rows, columns, done);
+    std::vector<WFDB_Sample> row(columns ? columns : 1);
+    int status = 0;
+    unsigned long i = 0;
+    while (i < rows) {
+        for (unsigned long k = 0; k < columns; ++k) {
+            double v = data[i + k * rows];
+            row[k] = (v > -2147483649.0 && v < 2147483648.0) ? static_cast<int>(v) : INT_MIN;
+        }
+        status = putvec(row.data());
+        ++i;
+        if (status < 0) break;
+    }
+    if (done) *done = i;
+    return status;
+}

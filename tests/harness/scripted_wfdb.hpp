@@ -158,6 +158,13 @@ struct Script {
     VORD_SCRIPTED_FUNCTIONS(VORD_SCRIPTED_HANDLER)
 #undef VORD_SCRIPTED_HANDLER
     int putvec_length = 0;  // how many samples a putvec call's log copies
+    // Our library's extensions the modules ask for (not in wfdb.h). Unset:
+    // wfdb_write_failure has nothing to report (null), and
+    // wfdb_putvec_columns does what it stands for, one putvec call per row
+    // (each element by signed 32-bit truncation), stopping at the first
+    // negative status.
+    std::function<const char *()> wfdb_write_failure;
+    std::function<int(const double *, unsigned long, unsigned long, unsigned long *)> wfdb_putvec_columns;
 };
 
 Script &script();                 // the handlers in force

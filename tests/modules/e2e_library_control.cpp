@@ -58,13 +58,14 @@ TEST_F(LibraryControlE2E, ErrorTextAfterAFailedOpenAndQuietness) {
     EXPECT_EQ(text(e.out.get()), "init: can't open header for record vord_missing2\n");
 }
 
-TEST_F(LibraryControlE2E, CounterSettingsSurviveQuit) {
+TEST_F(LibraryControlE2E, CounterSettingsEndWithQuit) {
     Arr f = num(1000), c = num(0.25);
     call("VORD_setcfreq", {f.get()});
     call("VORD_setbasecount", {c.get()});
-    call("VORD_wfdbquit", {});
     EXPECT_EQ(number(call("VORD_getcfreq", {}).out.get()), 1000);
     EXPECT_EQ(number(call("VORD_getbasecount", {}).out.get()), 0.25);
+    call("VORD_wfdbquit", {});
+    EXPECT_EQ(number(call("VORD_getbasecount", {}).out.get()), 0);
     Arr zero = num(0);
     call("VORD_setcfreq", {zero.get()});
     // No record: the frame frequency, 0 after wfdbquit.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 using namespace vordtest;
@@ -157,8 +158,21 @@ TEST_F(ScriptedAnnotations, ClosingModules) {
         scripted::reset();
         EXPECT_FALSE(call(module, {a.get()}, 0).raised);
         EXPECT_FALSE(call(module, {b.get()}, 0).raised);
-        EXPECT_EQ(scripted::calls(), (std::vector<std::string>{which + "(1)", which + "(4294967295)"}));
+        // Closing an output annotator makes its file durable: the module then
+        // asks for a write failure the library kept.
+        if (which == "iannclose")
+            EXPECT_EQ(scripted::calls(), (std::vector<std::string>{"iannclose(1)", "iannclose(4294967295)"}));
+        else
+            EXPECT_EQ(scripted::calls(), (std::vector<std::string>{"oannclose(1)", "wfdb_write_failure()",
+                                                                   "oannclose(4294967295)", "wfdb_write_failure()"}));
     }
+    scripted::reset();
+    scripted::script().wfdb_write_failure = [] {
+        return "oannclose: write error on annotation file r.atr: No space left on device";
+    };
+    Arr zero = num(0);
+    EXPECT_EQ(call("VORD_oannclose", {zero.get()}, 0).message,
+              "Failure: oannclose: write error on annotation file r.atr: No space left on device");
 }
 
 // ---- VORD_getann ----
@@ -394,8 +408,8 @@ std::vector<Arr> element(double time, double anntyp, double subtyp, double chan,
 TEST_F(ScriptedAnnotations, PutannConversions) {
     std::vector<std::vector<Arr>> v;
     v.push_back(element(150.7, 1.9, -1, -1, 256, str("")));
-    v.push_back(element(3e9, 1e5, 300, 200, -2.9, str("abc")));
-    v.push_back(element(-2.9, std::nan(""), 65536, 0, 0, str("(N")));
+    v.push_back(element(2147483647.5, 58.9, 300, 200, -2.9, str("abc")));
+    v.push_back(element(-2.9, 0, 65536, 0, 0, str("(N")));
     Arr an = num(1.5), s = structs(3, 1, kFields, std::move(v));
     Result r = call("VORD_putann", {an.get(), s.get()}, 0);
     ASSERT_FALSE(r.raised) << r.message;
@@ -404,7 +418,7 @@ TEST_F(ScriptedAnnotations, PutannConversions) {
     EXPECT_EQ(calls[0].args[0], "1");
     struct Want { long time; int anntyp, subtyp, chan, num; bool has_aux; std::string aux; } want[] = {
         {150, 1, -1, 255, 0, false, ""},
-        {-2147483648L, 0, 44, 200, -2, true, std::string("abc\0", 4)},
+        {2147483647L, 58, 44, 200, -2, true, std::string("abc\0", 4)},
         {-2, 0, 0, 0, 0, true, std::string("(N\0", 3)},
     };
     for (size_t i = 0; i < 3; ++i) {
@@ -444,12 +458,94 @@ TEST_F(ScriptedAnnotations, PutannElementOrderAndFieldOrder) {
     Result b = call("VORD_putann", {an.get(), bare.get()}, 0);
     EXPECT_FALSE(b.raised) << b.message;
     EXPECT_TRUE(scripted::log().empty());
-    // putann's results are not looked at.
+}
+
+TEST_F(ScriptedAnnotations, PutannRaisesTheFirstElementNotWritten) {
+    // The third element fails: the first two stay written, the rest is not tried.
+    static int count;
+    count = 0;
+    scripted::script().putann = [](WFDB_Annotator, WFDB_Annotation *) { return ++count == 3 ? -1 : 0; };
+    static char message[] = "putann: write error on annotation file r.atr: No space left on device\n";
+    scripted::script().wfdberror = [] { return message; };
+    std::vector<std::vector<Arr>> v;
+    for (int i = 0; i < 5; ++i) v.push_back(element(10 * i, 1, 0, 0, 0, str("")));
+    Arr an = num(0), s = structs(5, 1, kFields, std::move(v));
+    Result r = call("VORD_putann", {an.get(), s.get()}, 0);
+    EXPECT_EQ(r.message,
+              "Failure: annotation 3 not written: putann: write error on annotation file r.atr: No space left on device");
+    EXPECT_EQ(scripted::calls_of("putann").size(), 3u);
+    // Without a library message the failure is still raised.
+    scripted::reset();
     scripted::script().putann = [](WFDB_Annotator, WFDB_Annotation *) { return -2; };
     std::vector<std::vector<Arr>> one;
     one.push_back(element(1, 1, 0, 0, 0, str("")));
     Arr s1 = structs(1, 1, kFields, std::move(one));
-    EXPECT_FALSE(call("VORD_putann", {an.get(), s1.get()}, 0).raised);
+    EXPECT_EQ(call("VORD_putann", {an.get(), s1.get()}, 0).message, "Failure: annotation 1 not written.");
+}
+
+TEST_F(ScriptedAnnotations, PutannRefusesWhatTheFileCannotStore) {
+    // The second of two elements carries the value; nothing of the call is written.
+    const std::string code = "Field 'anntyp' of element 2 of the annotations must be a code from 0 to 58.";
+    const std::string time = "Field 'time' of element 2 of the annotations must be a time from -2147483648 to 2147483647.";
+    struct Case {
+        const char *what;
+        double time, anntyp;
+        std::function<Arr()> aux;
+        std::string message;
+    };
+    auto text = [](std::string t) { return [t] { return str(t); }; };
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    std::vector<Case> cases = {
+        {"SKIP word", 5, 59, text(""), code},
+        {"AUX word", 5, 63, text(""), code},
+        {"NUM word", 5, 60, text(""), code},
+        {"SUB word", 5, 61, text(""), code},
+        {"CHN word", 5, 62, text(""), code},
+        {"6 bits of 64", 5, 64, text(""), code},
+        {"6 bits of 123", 5, 123, text(""), code},
+        {"byte 255", 5, 255, text(""), code},
+        {"negative", 5, -1, text(""), code},
+        {"NaN code", 5, nan, text(""), code},
+        {"2^40", 1099511627776.0, 1, text(""), time},
+        {"2^31", 2147483648.0, 1, text(""), time},
+        {"below -2^31", -2147483649.0, 1, text(""), time},
+        {"NaN time", nan, 1, text(""), time},
+        {"infinite time", -inf, 1, text(""), time},
+        {"NUL in aux", 5, 1, text(std::string("a\0b", 3)),
+         "Field 'aux' of element 2 of the annotations contains a NUL character."},
+        {"numeric aux", 5, 1, [] { return nums(1, 2, {1, 2}); },
+         "Field 'aux' of element 2 of the annotations must be a text."},
+        {"cell aux", 5, 1, [] {
+             std::vector<Arr> c;
+             c.push_back(str("x"));
+             return cell(1, 1, std::move(c));
+         },
+         "Field 'aux' of element 2 of the annotations must be a text."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        scripted::reset();
+        std::vector<std::vector<Arr>> v;
+        v.push_back(element(1, 1, 0, 0, 0, str("ok")));
+        v.push_back(element(c.time, c.anntyp, 0, 0, 0, c.aux()));
+        Arr an = num(0), s = structs(2, 1, kFields, std::move(v));
+        EXPECT_EQ(call("VORD_putann", {an.get(), s.get()}, 0).message, c.message);
+        EXPECT_TRUE(scripted::log().empty());
+    }
+    // The edges that can be stored: codes 0 and 58, the 32-bit times, an
+    // empty numeric aux (no aux).
+    std::vector<std::vector<Arr>> v;
+    v.push_back(element(-2147483648.0, 0, 0, 0, 0, empty()));
+    v.push_back(element(2147483647.0, 58, 0, 0, 0, str("x")));
+    Arr an = num(0), s = structs(2, 1, kFields, std::move(v));
+    scripted::reset();
+    Result r = call("VORD_putann", {an.get(), s.get()}, 0);
+    ASSERT_FALSE(r.raised) << r.message;
+    auto calls = scripted::calls_of("putann");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].annotations.at(0).time, -2147483648L);
+    EXPECT_FALSE(calls[0].annotations.at(0).has_aux);
+    EXPECT_EQ(calls[1].annotations.at(0).anntyp, 58);
 }
 
 TEST_F(ScriptedAnnotations, PutannRefusesBeforeWriting) {

@@ -27,9 +27,48 @@ TEST_F(LibraryControl, ActionModulesIgnoreTheirInputsAndReturnNothing) {
                 Result r = call(std::string("VORD_") + name, inputs, nlhs);
                 EXPECT_FALSE(r.raised) << name << ": " << r.message;
                 EXPECT_EQ(r.out, nullptr) << name;
-                EXPECT_EQ(scripted::calls(), Calls{std::string(name) + "()"}) << name;
+                // Closing and flushing make written data durable: the module
+                // then asks for a write failure the library kept.
+                const bool durable = std::string(name) == "wfdbquit" || std::string(name) == "wfdbflush";
+                Calls want{std::string(name) + "()"};
+                if (durable) want.push_back("wfdb_write_failure()");
+                EXPECT_EQ(scripted::calls(), want) << name;
             }
         }
+    }
+}
+
+TEST_F(LibraryControl, KeptWriteFailuresAreRaisedWhereDataMustBeDurable) {
+    // Each module does its work first, then raises what the library kept.
+    Arr rec = str("r"), zero = num(0), none = structs(0, 0, {}, {});
+    struct Case {
+        const char *module;
+        std::vector<const mxArray *> inputs;
+        std::string first_call;
+    };
+    const std::vector<Case> cases = {
+        {"VORD_wfdbquit", {}, "wfdbquit()"},
+        {"VORD_wfdbflush", {}, "wfdbflush()"},
+        {"VORD_oannclose", {zero.get()}, "oannclose(0)"},
+        {"VORD_newheader", {rec.get()}, "newheader(\"r\")"},
+        {"VORD_setheader", {rec.get(), none.get(), zero.get()}, "setheader(\"r\", ptr, 0)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.module);
+        scripted::reset();
+        scripted::script().sampfreq = [](char *) { return 250.0; };
+        scripted::script().wfdb_write_failure = [] {
+            return "osigclose: write error in signal group 0: r.dat: No space left on device";
+        };
+        Result r = call(c.module, c.inputs, 0);
+        EXPECT_EQ(r.message, "Failure: osigclose: write error in signal group 0: r.dat: No space left on device");
+        auto calls = scripted::calls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[calls.size() - 2], c.first_call);
+        EXPECT_EQ(calls.back(), "wfdb_write_failure()");
+        // Nothing kept: no raise.
+        scripted::script().wfdb_write_failure = nullptr;
+        EXPECT_FALSE(call(c.module, c.inputs, 0).raised);
     }
 }
 

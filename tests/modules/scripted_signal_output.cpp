@@ -13,8 +13,9 @@
 using namespace vordtest;
 
 // Our library's extension that VORD_putvec asks before writing; defined here
-// (and exported by the test program) so the tests decide its answer.
-static int g_frame_size = 0;
+// (and exported by the test program) so the tests decide its answer (-1:
+// "cannot tell", which skips the checks it serves).
+static int g_frame_size = -1;
 extern "C" __attribute__((visibility("default"))) int wfdb_output_frame_size(void) { return g_frame_size; }
 
 namespace {
@@ -28,7 +29,7 @@ class SignalOutput : public scripted::Test {
 protected:
     void SetUp() override {
         scripted::Test::SetUp();
-        g_frame_size = 0;
+        g_frame_size = -1;
     }
 };
 
@@ -157,10 +158,10 @@ TEST_F(SignalOutput, OsigfopenHandsOverEveryElementInOrder) {
     sigs[3].desc = "d3";
     Arr row = sig_struct({sigs[0], sigs[1], sigs[2]}, 1);  // 1-by-3
     Arr square = sig_struct(sigs, 2);                      // 2-by-2
-    scripted::script().osigfopen = [](WFDB_Siginfo *, unsigned) { return -2; };
+    scripted::script().osigfopen = [](WFDB_Siginfo *, unsigned n) { return static_cast<int>(n); };
     Result a = call("VORD_osigfopen", {row.get()}, 0);
     Result b = call("VORD_osigfopen", {square.get()}, 0);
-    EXPECT_FALSE(a.raised || b.raised);  // the library's refusal is not reported
+    EXPECT_FALSE(a.raised || b.raised);
     EXPECT_EQ(a.out, nullptr);
     auto calls = scripted::calls_of("osigfopen");
     ASSERT_EQ(calls.size(), 2u);
@@ -175,6 +176,41 @@ TEST_F(SignalOutput, OsigfopenHandsOverEveryElementInOrder) {
     EXPECT_EQ(calls[0].siginfo[2].fname, "b.dat");
     EXPECT_EQ(calls[0].siginfo[2].group, 1u);
     EXPECT_EQ(calls[0].siginfo[1].initval, 11);
+}
+
+TEST_F(SignalOutput, OsigfopenRaisesTheLibrarysRefusal) {
+    // Nothing is open after a refusal: the samples written next would be lost.
+    static char message[] = "osigfopen: incorrect file name or group for signal 2\n";
+    struct Case {
+        int status;
+        const char *kept;  // what wfdb_write_failure holds
+        std::string raised, printed;
+    };
+    const std::vector<Case> cases = {
+        {-2, nullptr, "Failure: incorrect signal description: osigfopen: incorrect file name or group for signal 2", ""},
+        {-3, nullptr, "Failure: unable to open output signal(s): osigfopen: incorrect file name or group for signal 2", ""},
+        {-4, "osigclose: write error in signal group 0: a.dat: No space left on device",
+         "Failure: osigclose: write error in signal group 0: a.dat: No space left on device", ""},
+        {-4, nullptr,
+         "Failure: write error while closing the output signals: osigfopen: incorrect file name or group for signal 2",
+         ""},
+        {-6, nullptr, "Unknown error", "Error code: -6\n"},
+    };
+    Arr s = sig_struct(three_signals());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        scripted::reset();
+        static int status;
+        static const char *kept;
+        status = c.status;
+        kept = c.kept;
+        scripted::script().osigfopen = [](WFDB_Siginfo *, unsigned) { return status; };
+        scripted::script().wfdberror = [] { return message; };
+        scripted::script().wfdb_write_failure = [] { return kept; };
+        Result r = call("VORD_osigfopen", {s.get()}, 0);
+        EXPECT_EQ(r.message, c.raised);
+        EXPECT_EQ(r.printed, c.printed);
+    }
 }
 
 TEST_F(SignalOutput, OsigfopenRefusesWhatIsNotADescription) {
@@ -246,6 +282,38 @@ TEST_F(SignalOutput, PutvecStatuses) {
     EXPECT_EQ(scripted::calls_of("putvec").size(), 1u);
 }
 
+TEST_F(SignalOutput, PutvecHandsOurLibraryTheWholeMatrix) {
+    // One block call with the host's column-major doubles as they are; its
+    // status maps as putvec's does.
+    Arr data = nums(3, 2, {1.5, 2.5, 3.5, -1.5, -2.5, 1e10});
+    static std::vector<double> seen;
+    static int answer;
+    seen.clear();
+    answer = 2;
+    scripted::script().wfdb_putvec_columns = [](const double *x, unsigned long rows, unsigned long cols,
+                                                unsigned long *done) {
+        seen.assign(x, x + rows * cols);
+        *done = rows;
+        return answer;
+    };
+    Result ok = call("VORD_putvec", {data.get()}, 0);
+    EXPECT_FALSE(ok.raised) << ok.message;
+    EXPECT_EQ(scripted::calls(), Calls{"wfdb_putvec_columns(ptr, 3, 2, ptr)"});
+    EXPECT_EQ(seen, (std::vector<double>{1.5, 2.5, 3.5, -1.5, -2.5, 1e10}));
+    for (auto [status, message] : std::vector<std::pair<int, std::string>>{{-1, "Failure: write error"},
+                                                                           {-2, "Unknown error"}}) {
+        answer = status;
+        Result r = call("VORD_putvec", {data.get()}, 0);
+        EXPECT_EQ(r.message, message);
+        EXPECT_EQ(r.printed, "");
+    }
+    // No rows: nothing is called.
+    scripted::reset();
+    Arr none = empty();
+    EXPECT_FALSE(call("VORD_putvec", {none.get()}).raised);
+    EXPECT_TRUE(scripted::calls().empty());
+}
+
 TEST_F(SignalOutput, PutvecRefusesRowsShorterThanAFrame) {
     g_frame_size = 3;  // e.g. an spf-2 signal and another one
     Arr two = nums(4, 2, {1, 2, 3, 4, 5, 6, 7, 8}), none = nums(3, 0, {});
@@ -257,6 +325,13 @@ TEST_F(SignalOutput, PutvecRefusesRowsShorterThanAFrame) {
     Arr three = nums(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     EXPECT_FALSE(call("VORD_putvec", {three.get()}).raised);
     EXPECT_EQ(scripted::calls_of("putvec").size(), 3u);
+    // Nothing open: the rows would go nowhere.
+    scripted::reset();
+    g_frame_size = 0;
+    EXPECT_EQ(call("VORD_putvec", {three.get()}).message, "No output signals are open: the samples would be lost.");
+    EXPECT_TRUE(scripted::calls().empty());
+    Arr nothing = empty();
+    EXPECT_FALSE(call("VORD_putvec", {nothing.get()}).raised);
 }
 
 TEST_F(SignalOutput, PutvecRefusesDataThatIsNotRealDouble) {
@@ -278,11 +353,22 @@ TEST_F(SignalOutput, Newheader) {
     EXPECT_EQ(call("VORD_newheader", {numeric.get()}).message, "RECORD must be a string.");
     EXPECT_TRUE(call("VORD_newheader", {}).raised);
     EXPECT_TRUE(scripted::calls().empty());
+    // No frequency set: a header of frequency 0 is never written.
+    Result nofreq = call("VORD_newheader", {name.get()}, 0);
+    EXPECT_EQ(nofreq.message, "No sampling frequency is set: call VORD_setsampfreq before writing a header.");
+    EXPECT_EQ(scripted::calls(), Calls{"sampfreq(null)"});
+    scripted::reset();
+    scripted::script().sampfreq = [](char *) { return 360.0; };
+    Result ok = call("VORD_newheader", {name.get()}, 0);
+    EXPECT_FALSE(ok.raised) << ok.message;
+    EXPECT_EQ(ok.out, nullptr);
+    EXPECT_EQ(scripted::calls(), (Calls{"sampfreq(null)", "newheader(\"rec1\")", "wfdb_write_failure()"}));
+    // A header the library could not write is raised with its message.
+    static char message[] = "newheader: can't create header for record rec1\n";
     scripted::script().newheader = [](char *) { return -1; };
-    Result r = call("VORD_newheader", {name.get()}, 0);
-    EXPECT_FALSE(r.raised);  // the library's answer is not examined
-    EXPECT_EQ(r.out, nullptr);
-    EXPECT_EQ(scripted::calls(), Calls{"newheader(\"rec1\")"});
+    scripted::script().wfdberror = [] { return message; };
+    EXPECT_EQ(call("VORD_newheader", {name.get()}, 0).message,
+              "Failure: the header was not written: newheader: can't create header for record rec1");
 }
 
 TEST_F(SignalOutput, SetheaderCountsAgainstTheElements) {
@@ -298,7 +384,7 @@ TEST_F(SignalOutput, SetheaderCountsAgainstTheElements) {
     EXPECT_TRUE(call("VORD_setheader", {name.get(), pair.get()}).raised);
     EXPECT_TRUE(scripted::calls().empty());
 
-    scripted::script().setheader = [](char *, WFDB_Siginfo *, unsigned) { return -1; };
+    scripted::script().sampfreq = [](char *) { return 250.0; };
     EXPECT_FALSE(call("VORD_setheader", {name.get(), column.get(), n3.get()}).raised);
     EXPECT_FALSE(call("VORD_setheader", {name.get(), row.get(), n3.get()}).raised);
     EXPECT_FALSE(call("VORD_setheader", {name.get(), square.get(), n3.get()}).raised);
@@ -319,6 +405,14 @@ TEST_F(SignalOutput, SetheaderCountsAgainstTheElements) {
     // nsamp and cksum come from S here.
     EXPECT_EQ(calls[0].siginfo[1].nsamp, 99);
     EXPECT_EQ(calls[0].siginfo[1].cksum, 77);
+    // A header the library refuses is raised; no frequency: refused first.
+    scripted::script().setheader = [](char *, WFDB_Siginfo *, unsigned) { return -1; };
+    EXPECT_EQ(call("VORD_setheader", {name.get(), column.get(), n3.get()}).message,
+              "Failure: the header was not written.");
+    scripted::reset();
+    EXPECT_EQ(call("VORD_setheader", {name.get(), column.get(), n3.get()}).message,
+              "No sampling frequency is set: call VORD_setsampfreq before writing a header.");
+    EXPECT_TRUE(scripted::calls_of("setheader").empty());
 }
 
 TEST_F(SignalOutput, SetheaderRefusesAStructWithoutTheFields) {
@@ -328,8 +422,9 @@ TEST_F(SignalOutput, SetheaderRefusesAStructWithoutTheFields) {
     EXPECT_EQ(call("VORD_setheader", {name.get(), partial.get(), n1.get()}).message,
               "The signal description has no field 'initval'.");
     EXPECT_TRUE(scripted::calls().empty());
+    scripted::script().sampfreq = [](char *) { return 250.0; };
     EXPECT_FALSE(call("VORD_setheader", {name.get(), nothing.get(), n0.get()}).raised);
-    EXPECT_EQ(scripted::calls(), Calls{"setheader(\"hdr\", ptr, 0)"});
+    EXPECT_EQ(scripted::calls(), (Calls{"sampfreq(null)", "setheader(\"hdr\", ptr, 0)", "wfdb_write_failure()"}));
 }
 
 TEST_F(SignalOutput, PutinfoOneCallPerText) {
@@ -339,7 +434,6 @@ TEST_F(SignalOutput, PutinfoOneCallPerText) {
     texts.push_back(str("three"));
     Arr cells = cell(1, 3, std::move(texts));
     Arr single = str("alone"), none = cell(0, 0, {}), number = num(5);
-    scripted::script().putinfo = [](char *) { return -1; };
     EXPECT_FALSE(call("VORD_putinfo", {cells.get()}).raised);
     EXPECT_FALSE(call("VORD_putinfo", {single.get()}).raised);
     EXPECT_FALSE(call("VORD_putinfo", {none.get()}).raised);
@@ -349,6 +443,15 @@ TEST_F(SignalOutput, PutinfoOneCallPerText) {
     scripted::reset();
     EXPECT_TRUE(call("VORD_putinfo", {}).raised);
     EXPECT_TRUE(scripted::calls().empty());
+    // The first text not written is raised; the texts after it are not tried.
+    static int count;
+    count = 0;
+    static char message[] = "putinfo: caller has not specified a record name\n";
+    scripted::script().putinfo = [](char *) { return ++count == 2 ? -1 : 0; };
+    scripted::script().wfdberror = [] { return message; };
+    EXPECT_EQ(call("VORD_putinfo", {cells.get()}).message,
+              "Failure: info text not written: putinfo: caller has not specified a record name");
+    EXPECT_EQ(scripted::calls_of("putinfo").size(), 2u);
 }
 
 // ---- VORD_setsampfreq, VORD_setbasetime ----

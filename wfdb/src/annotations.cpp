@@ -338,7 +338,13 @@ int close_output(OutputAnnotator &o) {
     drain(o);
     bool closed = o.file->close();
     if (!closed || o.write_error) {
-        report("oannclose: write error on annotation file %s\n", o.file->name().c_str());
+        // Kept for wfdb_write_failure unless the file's failure was already
+        // reported (by putann's status or a kept failure of wfdbflush).
+        const std::string what = output_failure_text(*o.file);
+        if (o.reported)
+            report("oannclose: write error on annotation file %s\n", what.c_str());
+        else
+            report_write_failure("oannclose: write error on annotation file %s\n", what.c_str());
         status = -7;
     }
     if (o.out_of_order) {
@@ -351,6 +357,9 @@ int close_output(OutputAnnotator &o) {
             report("Rearranging annotations for output annotator %s ...", o.name.c_str());
             sorted = rewrite_sorted(o);
             report(sorted ? "done!\n" : "\nAnnotations still need to be rearranged.\n");
+            if (!sorted)
+                report_write_failure("oannclose: annotation file %s could not be rewritten in order\n",
+                                     o.file->name().c_str());
         }
         if (!sorted)
             report("Use the command:\n  sortann -r %s -a %s\nto rearrange annotations in the correct order.\n",
@@ -425,8 +434,13 @@ void annotation_drain_if_full(OutputAnnotator &o) {
 
 void annotations_flush_all() {
     for (auto &o : state().outputs) {
-        drain(*o);
-        o->file->flush();
+        bool ok = drain(*o) && o->file->flush();
+        if (!ok && !o->reported) {
+            o->write_error = true;
+            o->reported = true;
+            report_write_failure("wfdbflush: write error on annotation file %s\n",
+                                 output_failure_text(*o->file).c_str());
+        }
     }
 }
 
@@ -441,8 +455,13 @@ WFDB_API int annopen(char *record, WFDB_Anninfo *aiarray, unsigned int nann) {
         std::string rec = text_or_empty(record);
         bool keep = !rec.empty() && rec[0] == '+';
         if (keep) rec.erase(0, 1);
+        const bool kept_before = write_failure_kept();
         int status = keep ? 0 : close_all();
-        if (nann == 0 || aiarray == nullptr) return status;
+        if (nann == 0 || aiarray == nullptr) {
+            // The status reports a write failure of closing (otherwise it stays kept).
+            if (status == -7 && !kept_before) forget_write_failure();
+            return status;
+        }
         // The caller's text is left alone: the name is trimmed in a copy.
         if (rec.size() >= 4 && rec.compare(rec.size() - 4, 4, ".hea") == 0) rec.resize(rec.size() - 4);
         for (unsigned i = 0; i < nann; ++i) {
@@ -529,7 +548,8 @@ WFDB_API int putann(WFDB_Annotator n, WFDB_Annotation *annot) {
         o.written.push_back(w);
         annotation_drain_if_full(o);
         if (o.write_error) {
-            report("putann: write error on annotation file %s\n", o.file->name().c_str());
+            report("putann: write error on annotation file %s\n", output_failure_text(*o.file).c_str());
+            o.reported = true;
             return -1;
         }
         return 0;

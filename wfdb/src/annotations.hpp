@@ -86,6 +86,7 @@ struct OutputAnnotator {
     uint64_t bytes_out = 0;           // bytes written to the file so far
     bool out_of_order = false;
     bool write_error = false;
+    bool reported = false;            // the write error was returned by putann
     std::vector<WrittenAnnotation> written;
     std::vector<unsigned char> aux_store;
 };

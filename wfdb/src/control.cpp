@@ -73,9 +73,13 @@ WFDB_API void wfdbquit(void) {
         annotations_close_all();
         input_close_all();
         output_close_all();
-        // What a fresh start needs; counter frequency, base count, resolution
-        // mode, samples per frame, the quiet flag and the search list stay.
+        // What a fresh start needs; the resolution mode, samples per frame,
+        // the quiet flag and the search list stay. The counter frequency and
+        // base count go too: a record written next must not carry those of a
+        // record read before.
         RecordState &r = instance().record;
+        r.counter_freq = 0;
+        r.base_count = 0;
         r.frame_freq = 0;
         r.samp_freq = 0;
         r.in_freq = 0;

@@ -4,6 +4,7 @@
 
 #include <wfdb/wfdb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -18,12 +19,28 @@ namespace {
 
 constexpr size_t block_size = 64 * 1024;
 
+std::pair<uint64_t, uint64_t> identity(const struct stat &st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 // A local file (or standard input) read through one large buffer.
 class LocalInput final : public InputFile {
 public:
     LocalInput(int fd, std::string name, bool owned)
-        : fd_(fd), owned_(owned), name_(std::move(name)), buffer_(block_size) {}
+        : fd_(fd), owned_(owned), name_(std::move(name)), buffer_(block_size) {
+        struct stat st;
+        if (owned_ && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+            id_ = identity(st);
+            registered_ = true;
+            instance().files.open_inputs.push_back(id_);
+        }
+    }
     ~LocalInput() override {
+        if (registered_) {
+            auto &open = instance().files.open_inputs;
+            auto it = std::find(open.begin(), open.end(), id_);
+            if (it != open.end()) open.erase(it);
+        }
         if (owned_) ::close(fd_);
     }
 
@@ -84,6 +101,8 @@ private:
     std::vector<char> buffer_;
     size_t pos_ = 0, end_ = 0;
     bool eof_ = false, failed_ = false;
+    bool registered_ = false;
+    std::pair<uint64_t, uint64_t> id_{};
 };
 
 // A local file (or standard output) written through one large buffer.
@@ -118,11 +137,17 @@ public:
     bool close() override {
         if (fd_ < 0) return !failed_;
         bool ok = flush();
-        if (owned_ && ::close(fd_) != 0) ok = false;
+        if (owned_ && ::close(fd_) != 0) {
+            if (error_ == 0) error_ = errno;
+            ok = false;
+        }
         fd_ = -1;
         if (!ok) failed_ = true;
         return ok;
     }
+
+    int error_number() const override { return error_; }
+    uint64_t durable_bytes() const override { return durable_; }
 
     bool rewrite(uint64_t offset, const void *data, size_t n) override {
         if (fd_ < 0 || !flush()) return false;
@@ -130,7 +155,15 @@ public:
         while (n > 0) {
             ssize_t put = ::pwrite(fd_, src, n, static_cast<off_t>(offset));
             if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return false;
+            if (put <= 0) {
+                // Pipes and terminals cannot do this; a real file that cannot
+                // take the bytes has failed.
+                if (put < 0 && errno != ESPIPE && errno != EINVAL) {
+                    if (error_ == 0) error_ = errno;
+                    failed_ = true;
+                }
+                return false;
+            }
             src += put;
             n -= static_cast<size_t>(put);
             offset += static_cast<uint64_t>(put);
@@ -146,11 +179,13 @@ private:
             ssize_t put = ::write(fd_, src, n);
             if (put < 0 && errno == EINTR) continue;
             if (put <= 0) {
+                if (error_ == 0) error_ = put < 0 ? errno : ENOSPC;
                 failed_ = true;
                 return false;
             }
             src += put;
             n -= static_cast<size_t>(put);
+            durable_ += static_cast<uint64_t>(put);
         }
         return true;
     }
@@ -160,6 +195,8 @@ private:
     std::string name_;
     std::vector<char> buffer_;
     bool failed_ = false;
+    int error_ = 0;
+    uint64_t durable_ = 0;
 };
 
 void note_built(const std::string &name) {
@@ -280,10 +317,24 @@ std::unique_ptr<OutputFile> open_output(const std::string &type_in, const std::s
         } while (fd < 0 && errno == EINTR);
         return fd;
     };
+    // Truncating a file that is being read would destroy its data.
+    struct stat st;
+    if (::stat(name.c_str(), &st) == 0) {
+        const auto &open = instance().files.open_inputs;
+        if (std::find(open.begin(), open.end(), identity(st)) != open.end()) {
+            report("%s is open for reading: it is not overwritten\n", name.c_str());
+            return nullptr;
+        }
+    }
     int fd = create();
     if (fd < 0 && make_parent_folders(name)) fd = create();
     if (fd < 0) return nullptr;
     return std::make_unique<LocalOutput>(fd, name, true);
+}
+
+std::string output_failure_text(const OutputFile &file) {
+    int e = file.error_number();
+    return file.name() + ": " + (e != 0 ? std::strerror(e) : "write error");
 }
 
 }  // namespace wfdb

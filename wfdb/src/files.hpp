@@ -8,8 +8,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace wfdb {
+
+// Local files the library holds open for reading, by device and inode: an
+// output is never created over one of them (that would truncate the data
+// being read).
+struct FileState {
+    std::vector<std::pair<uint64_t, uint64_t>> open_inputs;
+};
 
 class InputFile {
 public:
@@ -39,7 +48,15 @@ public:
     }
     virtual bool close() = 0;
     virtual const std::string &name() const = 0;
+    // The errno of the first failed write, flush or close (0: none, or not known).
+    virtual int error_number() const { return 0; }
+    // Bytes the system has taken from the start of the file (the ones a
+    // failed write left behind included); 0 where not known.
+    virtual uint64_t durable_bytes() const { return 0; }
 };
+
+// "<name>: <reason>" for a failed output file, the reason from its errno.
+std::string output_failure_text(const OutputFile &file);
 
 // Finds and opens `record.type` (or `record` alone when type is empty) for
 // reading through the WFDB path, as the library's file lookup does. Returns
@@ -47,7 +64,8 @@ public:
 std::unique_ptr<InputFile> open_input(const std::string &type, const std::string &record);
 
 // Creates `record.type` for writing relative to the current folder, making
-// missing folders on the way. Returns null on failure.
+// missing folders on the way. Returns null on failure (also, after a message,
+// when that file is one the library has open for reading).
 std::unique_ptr<OutputFile> open_output(const std::string &type, const std::string &record);
 
 // Opens an http or https address for reading, with range requests where the

@@ -115,7 +115,10 @@ public:
         while (n > 0) {
             ssize_t put = ::write(fd_, p, n);
             if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return false;
+            if (put <= 0) {
+                if (error_ == 0) error_ = put < 0 ? errno : ENOSPC;
+                return false;
+            }
             p += put;
             n -= static_cast<size_t>(put);
         }
@@ -125,14 +128,17 @@ public:
     bool close() override {
         if (fd_ < 0) return true;
         bool ok = ::close(fd_) == 0;
+        if (!ok && error_ == 0) error_ = errno;
         fd_ = -1;
         return ok;
     }
     const std::string &name() const override { return name_; }
+    int error_number() const override { return error_; }
 
 private:
     int fd_;
     std::string name_;
+    int error_ = 0;
 };
 
 std::unique_ptr<OutputFile> open_append(const std::string &name) {
@@ -149,6 +155,9 @@ int write_header(const std::string &record, const WFDB_Siginfo *si, unsigned nsi
     OutputState &o = instance().output;
     output_header_close();
     if (!output_name_ok(record.c_str(), "record")) return -1;
+    // The samples counted so far go to their files first, so that a header
+    // is never written for data that a full disk then refuses.
+    output_flush_signals();
     auto file = open_output("hea", record);
     if (!file) {
         report("newheader: can't create header for record %s\n", record.c_str());
@@ -186,7 +195,7 @@ int write_header(const std::string &record, const WFDB_Siginfo *si, unsigned nsi
     if (!put_text(*file, text, true)) {
         // A header that did not reach the disk is a failure, not a success.
         file->close();
-        report("osigclose: write error in header file\n");
+        report("osigclose: write error in header file %s\n", output_failure_text(*file).c_str());
         return -1;
     }
     o.header = std::move(file);
@@ -201,20 +210,27 @@ std::string hea_removed(const char *record) { return strip_hea(record ? record :
 bool output_header_close() {
     OutputState &o = instance().output;
     if (!o.header) return true;
-    bool ok = o.header->close() && !o.header_failed;
+    bool closed = o.header->close();
+    bool ok = closed && !o.header_failed;
+    std::string what = output_failure_text(*o.header);
     o.header.reset();
     o.header_failed = false;
-    if (!ok) report("osigclose: write error in header file\n");
+    // A failure putinfo or wfdbflush already told of is not kept again.
+    if (!closed) report_write_failure("osigclose: write error in header file %s\n", what.c_str());
+    else if (!ok) report("osigclose: write error in header file %s\n", what.c_str());
     return ok;
 }
 
 bool output_info_close() {
     OutputState &o = instance().output;
     if (!o.info) return true;
-    bool ok = o.info->close() && !o.info_failed;
+    bool closed = o.info->close();
+    bool ok = closed && !o.info_failed;
+    std::string what = output_failure_text(*o.info);
     o.info.reset();
     o.info_failed = false;
-    if (!ok) report("setinfo: write error in info file\n");
+    if (!closed) report_write_failure("setinfo: write error in info file %s\n", what.c_str());
+    else if (!ok) report("setinfo: write error in info file %s\n", what.c_str());
     return ok;
 }
 
@@ -263,6 +279,19 @@ WFDB_API int newheader(char *record) {
             d.baseline = os.baseline;
             d.nsamp = output_frames(static_cast<unsigned>(s));
             d.cksum = static_cast<int>(output_checksum(static_cast<unsigned>(s)) & 0xffff);
+        }
+        // Once a signal file has refused samples, the count putvec kept is
+        // more than the files hold: the header then states the frames every
+        // file holds in full, with their checksums, or no length at all
+        // where that cannot be told.
+        output_flush_signals();
+        if (!output_signals_intact()) {
+            std::vector<long> sums;
+            long frames = output_durable_frames(sums);
+            for (size_t s = 0; s < si.size(); ++s) {
+                si[s].nsamp = frames > 0 ? frames : 0;
+                if (frames > 0) si[s].cksum = static_cast<int>(sums[s] & 0xffff);
+            }
         }
         return write_header(hea_removed(record), si.data(), static_cast<unsigned>(si.size()));
     });
@@ -347,10 +376,10 @@ WFDB_API int putinfo(char *s) {
         if (!put_text(*target, line, true)) {
             if (target == o.info.get()) {
                 o.info_failed = true;
-                report("setinfo: write error in info file\n");
+                report("setinfo: write error in info file %s\n", output_failure_text(*target).c_str());
             } else {
                 o.header_failed = true;
-                report("osigclose: write error in header file\n");
+                report("osigclose: write error in header file %s\n", output_failure_text(*target).c_str());
             }
             return -1;
         }

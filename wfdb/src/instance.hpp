@@ -6,6 +6,7 @@
 #include <new>
 #include <exception>
 
+#include "files.hpp"
 #include "messages.hpp"
 #include "path.hpp"
 #include "record.hpp"
@@ -18,6 +19,7 @@ namespace wfdb {
 
 struct Instance {
     MessageState messages;
+    FileState files;
     PathState path;
     RecordState record;
     InputState input;

@@ -11,10 +11,32 @@ struct MessageState {
     bool any = false;          // false until the first message
     std::string last;          // the last message, exactly as printed
     bool memerr_fatal = true;  // wfdbmemerr setting
+    // The earliest write failure no status has told the caller of yet
+    // (wfdb_write_failure hands it out and clears it).
+    bool write_failed = false;
+    std::string write_failure;
+    std::string last_failure;  // what the last wfdb_write_failure call returned
 };
 
 // Formats, prints (unless quiet) and stores one message, like the library's
 // own single formatted call per message.
 void report(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Reports a write failure (formatted as report does) that the failing call
+// cannot return as a status (void functions, closes inside other calls), and
+// keeps it for wfdb_write_failure unless an earlier one is still kept.
+void report_write_failure(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// For calls that also return a status for what they closed: whether a
+// failure is kept now, and dropping the one the call kept itself when its
+// status reports it.
+bool write_failure_kept();
+void forget_write_failure();
+
+// The public extension `const char *wfdb_write_failure(void)` (messages.cpp):
+// the message, naming the file, of the earliest write failure that no status
+// has reported yet, or null when everything written so far reached its file.
+// A call clears it. A failure returned as a negative status (putvec, putann,
+// putinfo, newheader, ...) is reported by that status and is not kept.
 
 }  // namespace wfdb

@@ -9,6 +9,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "annotations.hpp"
 #include "codec.hpp"
@@ -84,6 +88,7 @@ bool close_group(OutputGroup &g, unsigned index) {
         if (!g.flac->finish()) ok = false;
         g.flac.reset();
     }
+    std::string what = g.file ? output_failure_text(*g.file) : std::string("signal file");
     if (g.file) {
         if (g.bsize > 0 && ok) {
             uint64_t tail = g.bytes_written % static_cast<uint64_t>(g.bsize);
@@ -98,10 +103,15 @@ bool close_group(OutputGroup &g, unsigned index) {
             }
         }
         if (!g.file->close()) ok = false;
+        what = output_failure_text(*g.file);
         g.file.reset();
     }
     if (!ok || g.failed) {
-        report("osigclose: write error in signal group %u\n", index);
+        // A loss putvec already returned as a status is not kept again.
+        if (g.reported)
+            report("osigclose: write error in signal group %u: %s\n", index, what.c_str());
+        else
+            report_write_failure("osigclose: write error in signal group %u: %s\n", index, what.c_str());
         return false;
     }
     return true;
@@ -125,6 +135,29 @@ bool close_signals() {
 void at_exit() {
     output_close_all();
     annotations_close_all();
+}
+
+// A file name a signal line can carry: not empty, no blank or control
+// character.
+bool header_file_name_ok(const char *name) {
+    if (!name || !*name) return false;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p)
+        if (*p <= ' ' || *p == 0x7f) return false;
+    return true;
+}
+
+// A file named by a template header stays inside the folder the record is
+// written to: no absolute name, no ".." component. ("-" is standard output,
+// "~" no file.)
+bool template_file_name_ok(const std::string &name) {
+    if (name.empty() || name[0] == '/') return false;
+    for (size_t start = 0; start <= name.size();) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 bool same_file(const WFDB_Siginfo &a, const WFDB_Siginfo &b) {
@@ -257,7 +290,10 @@ __attribute__((noinline)) void start_signals(OutputState &o, const WFDB_Sample *
     for (OutputSignal &sig : o.signals) {
         int32_t first = *v == WFDB_INVALID_SAMPLE ? sig.invalid_code : *v;
         if (!sig.started) {
-            sig.initval = first;
+            // The header states the value given (an invalid sample as
+            // WFDB_INVALID_SAMPLE whatever the format); format 8 differences
+            // start from the stored one.
+            sig.initval = *v;
             sig.previous = first;
             sig.started = true;
         }
@@ -330,7 +366,7 @@ long output_checksum(unsigned s) {
 
 long output_time() { return instance().output.out_time; }
 
-void output_flush_all() {
+void output_flush_signals() {
     OutputState &o = instance().output;
     for (size_t i = 0; i < o.groups.size(); ++i) {
         OutputGroup &g = o.groups[i];
@@ -346,12 +382,87 @@ void output_flush_all() {
             g.file->rewrite(g.bytes_written, g.bytes.data(), n);
         }
         if (g.failed && !g.reported) {
-            report("osigclose: write error in signal group %u\n", static_cast<unsigned>(i));
+            std::string what = g.file ? output_failure_text(*g.file) : std::string("signal file");
+            report_write_failure("write error in signal group %u: %s\n", static_cast<unsigned>(i),
+                                 what.c_str());
             g.reported = true;
         }
     }
-    if (o.header) o.header->flush();
-    if (o.info) o.info->flush();
+}
+
+void output_flush_all() {
+    output_flush_signals();
+    OutputState &o = instance().output;
+    if (o.header && !o.header->flush() && !o.header_failed) {
+        o.header_failed = true;
+        report_write_failure("write error in header file %s\n",
+                             output_failure_text(*o.header).c_str());
+    }
+    if (o.info && !o.info->flush() && !o.info_failed) {
+        o.info_failed = true;
+        report_write_failure("write error in info file %s\n", output_failure_text(*o.info).c_str());
+    }
+}
+
+long output_durable_frames(std::vector<long> &checksums) {
+    OutputState &o = instance().output;
+    long frames = -1;
+    for (const OutputGroup &g : o.groups) {
+        if (!g.file) continue;  // no file: nothing to lose
+        if (!g.codec || g.file->name() == "-" || g.frame_samples == 0) return -1;
+        const uint64_t start = g.start > 0 ? static_cast<uint64_t>(g.start) : 0, bytes = g.file->durable_bytes();
+        const uint64_t data = bytes > start ? bytes - start : 0;
+        const uint64_t samples = data / static_cast<uint64_t>(g.codec->unit_bytes) *
+                                 static_cast<uint64_t>(g.codec->unit_samples);
+        const long held = static_cast<long>(std::min<uint64_t>(samples / g.frame_samples, static_cast<uint64_t>(g.frames)));
+        if (frames < 0 || held < frames) frames = held;
+    }
+    if (frames < 0) return -1;
+    checksums.assign(o.signals.size(), 0);
+    for (const OutputGroup &g : o.groups) {
+        if (!g.file) continue;
+        // Which signal each sample of a frame belongs to, and their spf.
+        std::vector<unsigned> owner;
+        std::vector<int> spf;
+        std::vector<int32_t> running;
+        for (unsigned k = 0; k < g.count; ++k) {
+            const OutputSignal &sig = o.signals[g.first + k];
+            owner.insert(owner.end(), static_cast<size_t>(sig.spf), g.first + k);
+            spf.push_back(sig.spf);
+            running.push_back(sig.initval);
+        }
+        int fd = ::open(g.file->name().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        const size_t unit = static_cast<size_t>(g.codec->unit_samples);
+        const size_t block = std::max<size_t>(1, kBlockSamples / (g.frame_samples * unit)) * g.frame_samples * unit;
+        std::vector<uint8_t> bytes(encoded_size(*g.codec, block));
+        std::vector<int32_t> values(block);
+        uint64_t offset = g.start > 0 ? static_cast<uint64_t>(g.start) : 0;
+        size_t left = static_cast<size_t>(frames) * g.frame_samples, pos = 0;
+        bool ok = true;
+        while (left > 0 && ok) {
+            const size_t n = std::min(left, block), need = encoded_size(*g.codec, n);
+            ssize_t got = ::pread(fd, bytes.data(), need, static_cast<off_t>(offset));
+            if (got != static_cast<ssize_t>(need) || g.codec->decode(bytes.data(), need, values.data(), n) != n) {
+                ok = false;
+                break;
+            }
+            if (g.codec->differential) format8_integrate(values.data(), n, spf.data(), spf.size(), running.data());
+            for (size_t i = 0; i < n; ++i, pos = pos + 1 == owner.size() ? 0 : pos + 1)
+                checksums[owner[pos]] += values[i];
+            offset += need;
+            left -= n;
+        }
+        ::close(fd);
+        if (!ok) return -1;
+    }
+    return frames;
+}
+
+bool output_signals_intact() {
+    for (const OutputGroup &g : instance().output.groups)
+        if (g.failed) return false;
+    return true;
 }
 
 void output_close_all() {
@@ -386,9 +497,15 @@ using namespace wfdb;
 
 WFDB_API int osigfopen(WFDB_Siginfo *siarray, unsigned int nsig) {
     return guarded("osigfopen", -3, [&]() -> int {
+        const bool kept_before = write_failure_kept();
         int closed = close_signals() ? 0 : -4;
         if (!output_header_close()) closed = -4;
-        if (!siarray || nsig == 0) return closed;
+        if (!siarray || nsig == 0) {
+            // The status reports what closing lost (otherwise it stays kept).
+            if (closed < 0 && !kept_before) forget_write_failure();
+            return closed;
+        }
+        std::unordered_map<std::string, unsigned> group_files;  // file -> first signal of its group
         for (unsigned s = 0; s < nsig; ++s) {
             const WFDB_Siginfo &si = siarray[s];
             size_t len = (si.fname ? std::strlen(si.fname) : 0) + (si.desc ? std::strlen(si.desc) : 0);
@@ -408,6 +525,20 @@ WFDB_API int osigfopen(WFDB_Siginfo *siarray, unsigned int nsig) {
             if (s > 0 && si.group == siarray[s - 1].group &&
                 (si.fmt != siarray[s - 1].fmt || si.bsize != siarray[s - 1].bsize)) {
                 report("osigfopen: error in specification of signal %u or %u\n", s - 1, s);
+                return -2;
+            }
+            if (fileless || (s > 0 && si.group == siarray[s - 1].group)) continue;
+            // A name the header could not carry (empty, blanks, line ends,
+            // control characters) would give a record that cannot be read.
+            if (!header_file_name_ok(si.fname)) {
+                report("osigfopen: illegal file name for signal %u\n", s);
+                return -2;
+            }
+            // Two groups in one file would overwrite each other.
+            auto named = group_files.emplace(si.fname, s);
+            if (!named.second) {
+                report("osigfopen: file %s is named by the groups of signals %u and %u\n", si.fname,
+                       named.first->second, s);
                 return -2;
             }
         }
@@ -449,6 +580,13 @@ WFDB_API int osigopen(char *record, WFDB_Siginfo *siarray, unsigned int nsig) {
                 (t.fmt != info.signals[s - 1].fmt || t.bsize != info.signals[s - 1].bsize)) {
                 report("osigopen: error in specification of signal %u or %u\n", s - 1, s);
                 return -2;
+            }
+            bool fileless = t.fmt == 0 && t.fname == "~";
+            if (!fileless && (s == 0 || t.group != info.signals[s - 1].group) &&
+                !template_file_name_ok(t.fname)) {
+                report("osigopen: signal file %s of template %s is outside the record's folder\n",
+                       t.fname.c_str(), name.c_str());
+                return -3;
             }
             req[s] = Requested{t.fname.c_str(), t.desc.c_str(),
                                t.has_units ? t.units.c_str() : nullptr,
@@ -589,5 +727,101 @@ WFDB_API int wfdb_output_frame_size(void) {
         long n = 0;
         for (const OutputSignal &s : instance().output.signals) n += s.spf;
         return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+    });
+}
+
+namespace wfdb {
+namespace {
+
+// The conversion the modules use for a sample: truncation toward zero, and
+// INT_MIN for values outside the 32-bit range, infinities and NaN.
+inline int32_t truncate_sample(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+// Rows that can go into every group's stream without a write, or 0 when the
+// block path does not apply (a group with several samples per frame, format
+// 8, a failed file, or a stream that does not end at a frame boundary).
+size_t rows_without_write(const OutputState &o) {
+    size_t rows = SIZE_MAX;
+    for (const OutputGroup &g : o.groups) {
+        const size_t cap = g.stream.size(), fill = g.fill;
+        if (!g.simple || g.failed || g.count == 0 || (cap - fill) % g.count != 0) return 0;
+        rows = std::min(rows, (cap - fill) / g.count);
+    }
+    return rows == SIZE_MAX ? 0 : rows;
+}
+
+// Appends `rows` rows of the matrix (from row `first_row`) to every group, as
+// that many putvec calls would, none of which writes.
+void append_rows(OutputState &o, const double *data, size_t nrows, size_t first_row, size_t rows) {
+    for (OutputGroup &g : o.groups) {
+        const unsigned count = g.count;
+        int32_t *dst = g.stream.data() + g.fill;
+        for (unsigned k = 0; k < count; ++k) {
+            const double *column = data + static_cast<size_t>(g.first + k) * nrows + first_row;
+            const int32_t bad = g.invalid[k];
+            int64_t sum = 0;
+            int32_t *out = dst + k;
+            for (size_t i = 0; i < rows; ++i) {
+                int32_t x = truncate_sample(column[i]);
+                x = x == WFDB_INVALID_SAMPLE ? bad : x;
+                sum += x;
+                out[i * count] = x;
+            }
+            g.sums[k] += sum;
+        }
+        g.fill += rows * count;
+        g.frames += static_cast<long>(rows);
+    }
+    o.out_time += static_cast<long>(rows);
+}
+
+}  // namespace
+}  // namespace wfdb
+
+// Our extension: writes the rows of a rows-by-columns matrix of doubles,
+// stored column by column, as `rows` putvec calls of its rows would (every
+// element by signed 32-bit truncation: the fraction dropped, values outside
+// the 32-bit range, infinities and NaN as INT_MIN), with the same values,
+// statuses and messages, without a per-row call. The matrix has at least as
+// many columns as one putvec call takes (wfdb_output_frame_size); columns
+// beyond those are not read. Stops after the first row whose putvec status is
+// negative. Returns the status of the last row handed over (that failure, or
+// the last row's own status; 0 when rows is 0) and sets *done to the number
+// of rows handed over, the failed one included.
+WFDB_API int wfdb_putvec_columns(const double *data, unsigned long rows, unsigned long columns,
+                                 unsigned long *done) {
+    return guarded("wfdb_putvec_columns", -1, [&]() -> int {
+        if (done) *done = 0;
+        OutputState &o = instance().output;
+        long need = 0;
+        for (const OutputSignal &s : o.signals) need += s.spf;
+        if (!data || static_cast<unsigned long>(need) > columns) {
+            report("wfdb_putvec_columns: the matrix has fewer columns than a sample vector\n");
+            return -2;
+        }
+        int status = 0;
+        std::vector<WFDB_Sample> row(static_cast<size_t>(need > 0 ? need : 1));
+        unsigned long i = 0;
+        while (i < rows) {
+            // Runs of rows that need no write go in as blocks; the row that
+            // fills a stream (and so writes) goes through putvec itself.
+            size_t run = o.started && !o.signals.empty() ? rows_without_write(o) : 0;
+            if (run > 1) {
+                size_t n = std::min<size_t>(run - 1, rows - i);
+                append_rows(o, data, rows, i, n);
+                i += n;
+                status = o.nsig;
+                if (i == rows) break;
+            }
+            for (long k = 0; k < need; ++k) row[k] = truncate_sample(data[i + static_cast<size_t>(k) * rows]);
+            status = putvec(row.data());
+            ++i;
+            if (status < 0) break;
+        }
+        if (done) *done = i;
+        return status;
     });
 }

@@ -72,10 +72,30 @@ struct OutputState {
 
 long output_time();       // number of putvec calls so far
 void output_flush_all();  // writes out everything buffered (wfdbflush)
+// Writes out the buffered samples of every output signal (a failure not yet
+// reported is kept for wfdb_write_failure).
+void output_flush_signals();
+// False once a write to any open output signal file has failed: some of the
+// samples counted were lost.
+bool output_signals_intact();
+// After a loss: the frames that every open output signal file holds in
+// full, and each signal's checksum over them (read back from the files, so
+// that a header stating them reads back without a checksum error). -1 when
+// that cannot be told (FLAC, standard output, a file that cannot be read).
+long output_durable_frames(std::vector<long> &checksums);
 void output_close_all();  // flushes and closes every output signal (wfdbquit, exit)
 
 // The public extension `int wfdb_output_frame_size(void)` (signal_output.cpp)
 // gives the number of samples one putvec call takes.
+// The public extension `int wfdb_putvec_columns(const double *data,
+// unsigned long rows, unsigned long columns, unsigned long *done)`
+// (signal_output.cpp) writes a column-major matrix of doubles as that many
+// putvec calls of its rows would (signed 32-bit truncation of each element),
+// in blocks: same values, statuses and messages; it stops at the first
+// negative status, returns the last row's status and sets *done to the rows
+// handed over.
+// The public extension `const char *wfdb_write_failure(void)` (messages.cpp,
+// declared in messages.hpp) gives the write failure no status has reported.
 
 // Frames written to open output signal s, and the sum of its stored values
 // (the header's checksum is its low 16 bits); 0 when s is not open.

@@ -99,8 +99,11 @@ TEST(Quit, ResetsRecordParametersButKeepsSettings) {
     EXPECT_EQ(r.rec_len, 0);
     EXPECT_EQ(r.spf_max, 2);
     EXPECT_EQ(r.gv_mode, WFDB_HIGHRES);
-    EXPECT_EQ(getcfreq(), 100);
-    EXPECT_EQ(getbasecount(), 42);
+    // The counters go with the record: a header written next carries none.
+    EXPECT_EQ(r.counter_freq, 0);
+    EXPECT_EQ(getbasecount(), 0);
+    setsampfreq(250);
+    EXPECT_EQ(getcfreq(), 250);
 }
 
 TEST(Quit, RestoresThePathStringOnly) {

@@ -306,7 +306,7 @@ TEST_F(HeaderWrite, AHeaderThatCannotBeWrittenIsAFailure) {
     ASSERT_EQ(symlink("/dev/full", "full.hea"), 0);
     char name[] = "full";
     EXPECT_EQ(setheader(name, nullptr, 0), -1);
-    EXPECT_EQ(last_message(), "osigclose: write error in header file\n");
+    EXPECT_EQ(last_message(), "osigclose: write error in header file full.hea: No space left on device\n");
     EXPECT_EQ(newheader(name), -1);
     EXPECT_EQ(putinfo(const_cast<char *>("x")), -1);  // no header is open
 }

@@ -264,7 +264,7 @@ TEST_F(SignalOutput, WriteErrorsAreFailures) {
     EXPECT_EQ(last_message(), "putvec: write error in signal 0\n");
     // Closing reports the loss too, and the next osigfopen says so.
     EXPECT_EQ(osigfopen(nullptr, 0), -4);
-    EXPECT_EQ(last_message(), "osigclose: write error in signal group 0\n");
+    EXPECT_EQ(last_message(), "osigclose: write error in signal group 0: /dev/full: No space left on device\n");
 
     // A loss found only at close: a few samples still in the buffers.
     ASSERT_EQ(osigfopen(si.data(), 1), 1);
