@@ -62,6 +62,10 @@ struct Section {
     // Info strings while reading: getinfo has no error status (an unreadable
     // header reads as no info), so a shorter list is all it can show.
     bool best_effort = false;
+    // Annotations, `record` values each: after a reported failure, those that
+    // read back must each be one that was written (a file that could not be
+    // sorted at its close keeps the order it was written in).
+    size_t record = 0;
 };
 
 struct Outcome {
@@ -97,13 +101,17 @@ public:
         return o_.sections.back();
     }
     bool reported() const { return o_.reported; }
-    void claim(const std::string &part, long value) {
+    // A part written line by line: what reads back must hold every line
+    // claimed, in order; a line whose write failed may be there in part.
+    void lines_of(const std::string &part) {
         for (auto &c : o_.claimed)
-            if (c.first == part) {
-                c.second.push_back(value);
-                return;
-            }
-        o_.claimed.push_back({part, {value}});
+            if (c.first == part) return;
+        o_.claimed.push_back({part, {}});
+    }
+    void claim(const std::string &part, long value) {
+        lines_of(part);
+        for (auto &c : o_.claimed)
+            if (c.first == part) c.second.push_back(value);
     }
 
 private:
@@ -123,7 +131,8 @@ void put(std::vector<long> &out, const Outcome &o) {
     out.push_back(static_cast<long>(o.sections.size()));
     for (const Section &s : o.sections) {
         out.push_back(s.end);
-        out.push_back(s.opened | (s.claims << 1) | (s.exact << 2) | (s.best_effort << 3));
+        out.push_back(s.opened | (s.claims << 1) | (s.exact << 2) | (s.best_effort << 3) |
+                      (static_cast<long>(s.record) << 8));
         out.push_back(static_cast<long>(s.values.size()));
         out.insert(out.end(), s.values.begin(), s.values.end());
     }
@@ -141,6 +150,7 @@ Outcome get(const std::vector<long> &in, size_t &i) {
         s.claims = flags & 2;
         s.exact = flags & 4;
         s.best_effort = flags & 8;
+        s.record = static_cast<size_t>(flags >> 8);
         long m = in.at(i++);
         s.values.assign(in.begin() + static_cast<long>(i), in.begin() + static_cast<long>(i) + m);
         i += static_cast<size_t>(m);
@@ -187,6 +197,21 @@ std::string judge(const Outcome &got, const Outcome &clean) {
             continue;
         }
         if (!a.opened) continue;
+        if (a.record > 0) {
+            std::vector<std::vector<long>> want, have;
+            for (size_t j = 0; j + a.record <= b.values.size(); j += a.record)
+                want.emplace_back(b.values.begin() + static_cast<long>(j),
+                                  b.values.begin() + static_cast<long>(j + a.record));
+            for (size_t j = 0; j + a.record <= a.values.size(); j += a.record)
+                have.emplace_back(a.values.begin() + static_cast<long>(j),
+                                  a.values.begin() + static_cast<long>(j + a.record));
+            std::sort(want.begin(), want.end());
+            std::sort(have.begin(), have.end());
+            if (!std::includes(want.begin(), want.end(), have.begin(), have.end()))
+                return "failure reported (" + got.report + "), but " + name(i) +
+                       " reads back records that were never written";
+            continue;
+        }
         bool prefix = a.values.size() <= b.values.size() &&
                       std::equal(a.values.begin(), a.values.end(), b.values.begin());
         if (!prefix)
@@ -286,6 +311,7 @@ void read_record(Run &r, const char *rec_name, bool check_status) {
 void read_annotations(Run &r, const char *rec_name, const char *annotator, bool check_status) {
     std::string rec = rec_name, an = annotator;
     Section &sec = r.section("annotations " + an + " of " + rec);
+    sec.record = 6;
     WFDB_Anninfo ai{&an[0], WFDB_READ};
     int st = annopen(&rec[0], &ai, 1);
     if (st != 0) {
@@ -352,7 +378,7 @@ void quit(Run &r) {
 
 struct Scenario {
     std::string name;
-    bool pending;  // write path whose failures are not all reported yet
+    bool pending;  // write path with faults not yet mended: out of the default run
     std::function<void(const std::string &fixture)> fixture;  // parent, no faults
     std::function<void(Run &)> run;                         // child, faults armed
     std::function<void(Run &)> read_back;                   // child, shim off
@@ -370,7 +396,10 @@ std::vector<Scenario> write_scenarios() {
     for (Fmt f : {Fmt{16, kFrames}, Fmt{212, kFrames}, Fmt{310, kFrames}, Fmt{311, kFrames}, Fmt{8, kFrames},
                   Fmt{80, kFrames}, Fmt{61, kFrames}, Fmt{160, kFrames}, Fmt{24, kFrames}, Fmt{32, kFrames},
                   Fmt{516, 8000}}) {
-        list.push_back({"write signals format " + std::to_string(f.fmt), true, nullptr,
+        // Pending for FLAC: a failed write inside the encoder's stream (the
+        // third of six here) is reported nowhere, and the record reads back
+        // half its frames, then -3.
+        list.push_back({"write signals format " + std::to_string(f.fmt), f.fmt == 516, nullptr,
                         [f](Run &r) {
                             WFDB_Siginfo si[2] = {out_signal("out.dat", "lead I", f.fmt, 0),
                                                   out_signal("out.dat", "lead II", f.fmt, 0)};
@@ -384,7 +413,7 @@ std::vector<Scenario> write_scenarios() {
                         },
                         [](Run &r) { read_record(r, "out", false); }});
     }
-    list.push_back({"write two groups with wfdbflush", true, nullptr,
+    list.push_back({"write two groups with wfdbflush", false, nullptr,
                     [](Run &r) {
                         WFDB_Siginfo si[3] = {out_signal("a.dat", "a0", 212, 0), out_signal("a.dat", "a1", 212, 0),
                                               out_signal("b.dat", "b0", 16, 1)};
@@ -400,6 +429,9 @@ std::vector<Scenario> write_scenarios() {
                         quit(r);
                     },
                     [](Run &r) { read_record(r, "two", false); }});
+    // Pending: when the signal file's write fails, setheader still writes the
+    // caller's counts (5000 frames over an empty file) and returns 0; the
+    // loss shows only at wfdbquit.
     list.push_back({"write setheader and info lines", true, nullptr,
                     [](Run &r) {
                         WFDB_Siginfo si[2] = {out_signal("h.dat", "x", 16, 0), out_signal("h.dat", "y", 16, 0)};
@@ -417,6 +449,7 @@ std::vector<Scenario> write_scenarios() {
                                 si[s].cksum = static_cast<int>(static_cast<int16_t>(ck[s] & 0xffff));
                             }
                             char rec[] = "hdr";
+                            r.lines_of("info of hdr");
                             if (r.status(setheader(rec, si, 2) == 0, "setheader")) {
                                 for (const char *line : {"first info line", "second info line", "third"}) {
                                     std::string l = line;
@@ -427,9 +460,10 @@ std::vector<Scenario> write_scenarios() {
                         quit(r);
                     },
                     [](Run &r) { read_record(r, "hdr", false); }});
-    list.push_back({"write info file", true, nullptr,
+    list.push_back({"write info file", false, nullptr,
                     [](Run &r) {
                         char rec[] = "inf";
+                        r.lines_of("inf.info");
                         if (r.status(setinfo(rec) == 0, "setinfo")) {
                             for (int i = 0; i < 20; ++i) {
                                 std::string l = "info line " + std::to_string(i) + " of the record's notes";
@@ -443,11 +477,15 @@ std::vector<Scenario> write_scenarios() {
     struct AnnWay {
         const char *name;
         bool shuffled, flush_midway, close_explicitly;
+        bool pending;
     };
-    for (AnnWay w : {AnnWay{"write annotations, oannclose", false, false, true},
-                     AnnWay{"write annotations out of order, wfdbquit", true, false, false},
-                     AnnWay{"write annotations with wfdbflush", false, true, false}}) {
-        list.push_back({w.name, true,
+    // Pending: after a failed block (at wfdbflush, or before the sort at the
+    // close of an out-of-order file) the writer goes on appending after the
+    // gap, so the file reads back with annotations at times never written.
+    for (AnnWay w : {AnnWay{"write annotations, oannclose", false, false, true, false},
+                     AnnWay{"write annotations out of order, wfdbquit", true, false, false, true},
+                     AnnWay{"write annotations with wfdbflush", false, true, false, true}}) {
+        list.push_back({w.name, w.pending,
                         [](const std::string &dir) { write_bytes(dir + "/ann.hea", "ann 1 250 0\n"); },
                         [w](Run &r) {
                             char rec[] = "ann", an[] = "atr";
@@ -479,7 +517,7 @@ std::vector<Scenario> write_scenarios() {
                         },
                         [](Run &r) { read_annotations(r, "ann", "atr", false); }});
     }
-    list.push_back({"write multi-segment record", true, nullptr,
+    list.push_back({"write multi-segment record", false, nullptr,
                     [](Run &r) {
                         for (const char *seg : {"seg1", "seg2"}) {
                             std::string fname = std::string(seg) + ".dat";
