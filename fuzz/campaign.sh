@@ -41,9 +41,13 @@ one() {
     "${fork_options[@]}" -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1 || true
   local took=$((SECONDS - start))
   local done_runs
-  done_runs=$(grep -a -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | awk '{print $2}')
-  # Fork mode prints no final statistics: its last status line counts.
-  [ -z "$done_runs" ] && done_runs=$(grep -a -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
+  if [ "$fork" -gt 1 ]; then
+    # Fork mode: the parent's status lines ("#N: cov: ...") count every
+    # worker; the final statistics are those of one job.
+    done_runs=$(grep -a -o '^#[0-9]*: cov' "$log" | tail -1 | tr -dc '0-9')
+  else
+    done_runs=$(grep -a -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | awk '{print $2}')
+  fi
   local before
   before=$(ls "$work" | wc -l)
   # Minimise into a fresh folder, then replace the kept corpus with it.

@@ -750,6 +750,10 @@ std::vector<Scenario> read_scenarios() {
 
 const char *const kErrors[] = {"ENOSPC", "EIO", "EACCES"};
 
+// A faulted child's exit status when it printed its own verdict; any other
+// non-zero status comes from elsewhere (the leak checker exits with 1).
+constexpr int kVerdictPrinted = 3;
+
 struct Totals {
     unsigned long runs = 0, failures = 0;
 };
@@ -881,7 +885,7 @@ bool run_scenario(const Scenario &sc, const std::string &root, int index, Totals
                         if (!verdict.empty()) {
                             std::printf("FAIL %s, %s: %s\n", sc.name.c_str(), fault.c_str(), verdict.c_str());
                             std::fflush(stdout);
-                            return 1;
+                            return kVerdictPrinted;
                         }
                         return 0;
                     },
@@ -892,8 +896,8 @@ bool run_scenario(const Scenario &sc, const std::string &root, int index, Totals
                     std::printf("FAIL %s, %s: %s\n", sc.name.c_str(), fault.c_str(), crash.c_str());
                     ++here.failures;
                 } else if (rc != 0) {
-                    if (rc != 1)
-                        std::printf("FAIL %s, %s: the child ended with status %d (a sanitizer report?)\n",
+                    if (rc != kVerdictPrinted)
+                        std::printf("FAIL %s, %s: the child ended with status %d (a sanitizer report above?)\n",
                                     sc.name.c_str(), fault.c_str(), rc);
                     ++here.failures;
                 }
