@@ -930,19 +930,17 @@ int main(int argc, char **argv) {
     std::vector<Scenario> list = write_scenarios();
     for (Scenario &s : read_scenarios()) list.push_back(std::move(s));
 
-    char tmpl[] = "/tmp/vord-faults-XXXXXX";
-    std::string root;
-    {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/vord-faults-XXXXXX";
-        std::vector<char> buf(t.begin(), t.end());
-        buf.push_back('\0');
-        if (!mkdtemp(buf.data()) && !mkdtemp(tmpl)) {
-            std::perror("mkdtemp");
-            return 2;
-        }
-        root = buf[0] ? buf.data() : tmpl;
+    // The scratch folder: every file of every scenario, and nothing else,
+    // is inside it (the shim counts only those).
+    const char *tmp = std::getenv("TMPDIR");
+    std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/vord-faults-XXXXXX";
+    std::vector<char> buf(t.begin(), t.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) {
+        std::perror("mkdtemp");
+        return 2;
     }
+    std::string root = buf.data();
     root = fs::canonical(root).string();
 
     Totals all;
