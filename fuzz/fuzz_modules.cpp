@@ -282,8 +282,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // here to 100000 elements (or reads).
         const bool reader = std::strcmp(kModules[m], "VORD_getvec") == 0 ||
                             std::strcmp(kModules[m], "VORD_getframe") == 0;
-        if (reader && nrhs >= 2 && !mxIsDouble(owned[1]) && (mxIsNumeric(owned[1]) || mxIsLogical(owned[1]))) {
-            mxDestroyArray(owned[1]);  // counts of other classes: a small double instead
+        if (reader && nrhs >= 2 && !mxIsDouble(owned[1]) &&
+            (mxIsNumeric(owned[1]) || mxIsLogical(owned[1]) || mxIsChar(owned[1]))) {
+            mxDestroyArray(owned[1]);  // counts of other classes (chars too): a small double instead
             owned[1] = mxCreateDoubleScalar(3);
         }
         if (reader && nrhs >= 2 && mxIsDouble(owned[1]) && mxGetNumberOfElements(owned[1]) >= 1 &&

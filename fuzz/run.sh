@@ -9,6 +9,7 @@
 # names each call and its inputs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source fuzz/options.sh
 seconds=${1:-600}
 shift || true
 build=$(pwd)/build/fuzz   # absolute: the targets change their working folder
@@ -29,19 +30,10 @@ for target in "${targets[@]}"; do
   mkdir -p "$work" "$findings"
   [ -d "fuzz/corpus/$target" ] && cp -n fuzz/corpus/"$target"/* "$work"/ 2>/dev/null || true
   log="$build/$target.log"
-  # Library targets: any allocation above 512 MB is a finding. Module targets:
-  # the MATLAB values themselves may ask for large results, which the host
-  # refuses with its out-of-memory error (the stand-in raises when malloc
-  # returns null).
-  options=(-max_len=65536 -malloc_limit_mb=512)
-  asan=""
-  if [ "$target" = modules ]; then
-    options=(-max_len=4096 -malloc_limit_mb=2048)
-    asan="allocator_may_return_null=1:max_allocation_size_mb=1024"
-  fi
+  target_options "$target"
   set +e
   ASAN_OPTIONS="$asan${ASAN_OPTIONS:+:$ASAN_OPTIONS}" "$exe" "$work" -max_total_time="$seconds" \
-    "${options[@]}" -rss_limit_mb=3072 -timeout=10 -print_final_stats=1 \
+    "${options[@]}" -print_final_stats=1 \
     -artifact_prefix="$findings/" >"$log" 2>&1
   set -e
   runs=$(grep -a -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | awk '{print $2}')
