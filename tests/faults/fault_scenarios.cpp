@@ -396,10 +396,10 @@ std::vector<Scenario> write_scenarios() {
     for (Fmt f : {Fmt{16, kFrames}, Fmt{212, kFrames}, Fmt{310, kFrames}, Fmt{311, kFrames}, Fmt{8, kFrames},
                   Fmt{80, kFrames}, Fmt{61, kFrames}, Fmt{160, kFrames}, Fmt{24, kFrames}, Fmt{32, kFrames},
                   Fmt{516, 8000}}) {
-        // Pending for FLAC: a failed write inside the encoder's stream (the
-        // third of six here) is reported nowhere, and the record reads back
-        // half its frames, then -3.
-        list.push_back({"write signals format " + std::to_string(f.fmt), f.fmt == 516, nullptr,
+        // FLAC: the last block reaches the file only when the stream ends at
+        // wfdbquit, after the header; a failure there is reported and the
+        // header and the file are cut back to the whole frames it holds.
+        list.push_back({"write signals format " + std::to_string(f.fmt), false, nullptr,
                         [f](Run &r) {
                             WFDB_Siginfo si[2] = {out_signal("out.dat", "lead I", f.fmt, 0),
                                                   out_signal("out.dat", "lead II", f.fmt, 0)};
@@ -429,10 +429,10 @@ std::vector<Scenario> write_scenarios() {
                         quit(r);
                     },
                     [](Run &r) { read_record(r, "two", false); }});
-    // Pending: when the signal file's write fails, setheader still writes the
-    // caller's counts (5000 frames over an empty file) and returns 0; the
-    // loss shows only at wfdbquit.
-    list.push_back({"write setheader and info lines", true, nullptr,
+    // The caller's counts (5000 frames) over a signal file whose write fails
+    // at setheader's flush: the failure is kept at once, and the header
+    // states no more than the file holds.
+    list.push_back({"write setheader and info lines", false, nullptr,
                     [](Run &r) {
                         WFDB_Siginfo si[2] = {out_signal("h.dat", "x", 16, 0), out_signal("h.dat", "y", 16, 0)};
                         setsampfreq(360);
@@ -479,12 +479,13 @@ std::vector<Scenario> write_scenarios() {
         bool shuffled, flush_midway, close_explicitly;
         bool pending;
     };
-    // Pending: after a failed block (at wfdbflush, or before the sort at the
-    // close of an out-of-order file) the writer goes on appending after the
-    // gap, so the file reads back with annotations at times never written.
+    // After a failed block (at wfdbflush, or before the sort at the close of
+    // an out-of-order file) the writer appends nothing more: MIT times are
+    // differences, and annotations after the gap would read back at times
+    // never written. A sort that fails leaves the file as written.
     for (AnnWay w : {AnnWay{"write annotations, oannclose", false, false, true, false},
-                     AnnWay{"write annotations out of order, wfdbquit", true, false, false, true},
-                     AnnWay{"write annotations with wfdbflush", false, true, false, true}}) {
+                     AnnWay{"write annotations out of order, wfdbquit", true, false, false, false},
+                     AnnWay{"write annotations with wfdbflush", false, true, false, false}}) {
         list.push_back({w.name, w.pending,
                         [](const std::string &dir) { write_bytes(dir + "/ann.hea", "ann 1 250 0\n"); },
                         [w](Run &r) {

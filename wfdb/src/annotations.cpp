@@ -229,6 +229,7 @@ int open_output_annotator(const std::string &name, int stat, const std::string &
 
 // Hands the buffered bytes to the file; false on a write error.
 bool drain(OutputAnnotator &o) {
+    if (o.write_error) o.pending.clear();  // after a loss nothing more goes to the file
     if (o.pending.empty()) return !o.write_error;
     if (!o.file->write(o.pending.data(), o.pending.size())) o.write_error = true;
     o.bytes_out += o.pending.size();
@@ -310,8 +311,12 @@ bool rewrite_sorted(OutputAnnotator &o) {
     OutputAnnotator sorted;
     sorted.aha = o.aha;
     sorted.name = o.name;
-    sorted.file = open_output(o.name, o.record);
-    if (!sorted.file) return false;
+    // Written beside the file and renamed over it once complete: a sort
+    // that fails leaves the file as it was written.
+    auto replacement = open_replacement(o.name, o.record);
+    if (!replacement) return false;
+    ReplacementFile &file = *replacement;
+    sorted.file = std::move(replacement);
     sorted.pending = o.prologue;
     for (size_t k = 0; k < order.size(); ++k) {
         if (k + 1 < order.size() && key(order[k]) == key(order[k + 1])) continue;
@@ -328,7 +333,7 @@ bool rewrite_sorted(OutputAnnotator &o) {
         annotation_drain_if_full(sorted);
     }
     end_file(sorted);
-    bool ok = drain(sorted);
+    bool ok = drain(sorted) && file.commit();
     return sorted.file->close() && ok;
 }
 
@@ -349,9 +354,10 @@ int close_output(OutputAnnotator &o) {
     }
     if (o.out_of_order) {
         // Sorted here, in memory, rather than by an external program;
-        // WFDBANNSORT=0 still turns the sorting off.
+        // WFDBANNSORT=0 still turns the sorting off. A file that lost a
+        // block is left as far as it was written: nothing more goes to it.
         const char *setting = std::getenv("WFDBANNSORT");
-        bool sort = !(setting && std::atoi(setting) == 0);
+        bool sort = !(setting && std::atoi(setting) == 0) && status == 0;
         bool sorted = false;
         if (sort) {
             report("Rearranging annotations for output annotator %s ...", o.name.c_str());
@@ -521,6 +527,14 @@ WFDB_API int putann(WFDB_Annotator n, WFDB_Annotation *annot) {
             return -2;
         }
         OutputAnnotator &o = *state().outputs[n];
+        // After a lost block nothing more is written: annotations appended
+        // after the gap would read back at wrong times (MIT stores time
+        // differences).
+        if (o.write_error) {
+            report("putann: write error on annotation file %s\n", output_failure_text(*o.file).c_str());
+            o.reported = true;
+            return -1;
+        }
         if (!o.started) {
             o.started = true;
             if (!o.aha) write_prologue(o);
@@ -550,6 +564,7 @@ WFDB_API int putann(WFDB_Annotator n, WFDB_Annotation *annot) {
         if (o.write_error) {
             report("putann: write error on annotation file %s\n", output_failure_text(*o.file).c_str());
             o.reported = true;
+            o.written.pop_back();  // not written: a sort would not bring it back
             return -1;
         }
         return 0;

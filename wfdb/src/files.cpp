@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -165,7 +166,7 @@ public:
     ~LocalOutput() override { close(); }
 
     bool write(const void *data, size_t n) override {
-        if (fd_ < 0) return false;
+        if (fd_ < 0 || failed_) return false;
         const char *src = static_cast<const char *>(data);
         if (buffer_.size() + n <= block_size) {
             buffer_.insert(buffer_.end(), src, src + n);
@@ -178,7 +179,7 @@ public:
     }
 
     bool flush() override {
-        if (fd_ < 0) return false;
+        if (fd_ < 0 || failed_) return false;
         bool ok = raw_write(buffer_.data(), buffer_.size());
         buffer_.clear();
         return ok;
@@ -186,7 +187,7 @@ public:
 
     bool close() override {
         if (fd_ < 0) return !failed_;
-        bool ok = flush();
+        bool ok = flush() && !failed_;
         if (owned_ && ::close(fd_) != 0) {
             if (error_ == 0) error_ = errno;
             ok = false;
@@ -196,8 +197,31 @@ public:
         return ok;
     }
 
+    bool failed() const override { return failed_; }
     int error_number() const override { return error_; }
     uint64_t durable_bytes() const override { return durable_; }
+    bool cut(uint64_t bytes) override {
+        buffer_.clear();
+        struct stat st;
+        if (fd_ < 0 || !owned_ || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) ||
+            bytes > static_cast<uint64_t>(INT64_MAX) || ::ftruncate(fd_, static_cast<off_t>(bytes)) != 0)
+            return false;
+        if (durable_ > bytes) durable_ = bytes;
+        return true;
+    }
+    int descriptor() const { return fd_; }
+    // Drops what is buffered and closes without writing it.
+    void abandon() {
+        buffer_.clear();
+        if (fd_ >= 0 && owned_) ::close(fd_);
+        fd_ = -1;
+    }
+    void set_name(std::string name) { name_ = std::move(name); }
+    // Marks the file failed with `error` (a failure outside its own calls).
+    void fail_with(int error) {
+        if (error_ == 0) error_ = error;
+        failed_ = true;
+    }
 
     bool rewrite(uint64_t offset, const void *data, size_t n) override {
         if (fd_ < 0 || !flush()) return false;
@@ -328,6 +352,72 @@ bool make_parent_folders(const std::string &name) {
     return made;
 }
 
+// A replacement written in place (devices, pipes): commit only flushes.
+class InPlace final : public ReplacementFile {
+public:
+    InPlace(int fd, std::string name) : file_(fd, std::move(name), true) {}
+    bool write(const void *data, size_t n) override { return file_.write(data, n); }
+    bool flush() override { return file_.flush(); }
+    bool close() override { return file_.close(); }
+    const std::string &name() const override { return file_.name(); }
+    bool failed() const override { return file_.failed(); }
+    int error_number() const override { return file_.error_number(); }
+    uint64_t durable_bytes() const override { return file_.durable_bytes(); }
+    bool commit() override { return file_.flush(); }
+
+private:
+    LocalOutput file_;
+};
+
+// The temporary file of a replacement, renamed over its target at commit.
+class Replacement final : public ReplacementFile {
+public:
+    Replacement(int fd, std::string temp, std::string target, std::string name)
+        : file_(fd, name, true), temp_(std::move(temp)), target_(std::move(target)) {}
+    ~Replacement() override {
+        if (!committed_) discard();
+    }
+    bool write(const void *data, size_t n) override { return file_.write(data, n); }
+    bool flush() override { return file_.flush(); }
+    bool rewrite(uint64_t offset, const void *data, size_t n) override { return file_.rewrite(offset, data, n); }
+    bool close() override {
+        if (committed_) return file_.close();
+        discard();
+        return false;
+    }
+    const std::string &name() const override { return file_.name(); }
+    bool failed() const override { return file_.failed(); }
+    int error_number() const override { return file_.error_number(); }
+    uint64_t durable_bytes() const override { return file_.durable_bytes(); }
+
+    bool commit() override {
+        if (committed_) return !file_.failed();
+        if (file_.descriptor() < 0 || !file_.flush()) {
+            discard();
+            return false;
+        }
+        if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+            file_.fail_with(errno);
+            discard();
+            return false;
+        }
+        committed_ = true;
+        return true;
+    }
+
+private:
+    void discard() {
+        if (temp_.empty()) return;
+        file_.abandon();
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+
+    LocalOutput file_;
+    std::string temp_, target_;
+    bool committed_ = false;
+};
+
 }  // namespace
 
 std::unique_ptr<InputFile> open_input(const std::string &type_in, const std::string &record_in,
@@ -416,6 +506,70 @@ std::unique_ptr<OutputFile> open_output(const std::string &type_in, const std::s
     if (fd < 0 && make_parent_folders(name)) fd = create();
     if (fd < 0) return nullptr;
     return std::make_unique<LocalOutput>(fd, name, true);
+}
+
+std::unique_ptr<ReplacementFile> open_replacement(const std::string &type_in, const std::string &record_in) {
+    std::string type, record;
+    if (!file_name_parts(type_in, record_in, type, record)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const std::string name = join(record, type);
+    note_built(name);
+    if (record == "-" || is_url(name)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    // The file a link names is replaced, so the link keeps working; a link
+    // to nothing is refused rather than guessed at.
+    std::string target = name;
+    struct stat st;
+    bool exists = ::lstat(name.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
+        char *real = ::realpath(name.c_str(), nullptr);
+        if (!real) return nullptr;
+        target = real;
+        std::free(real);
+        exists = ::stat(target.c_str(), &st) == 0;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A device or pipe is written in place: renaming over it would
+        // replace the node itself, and no reader races on it as on a file.
+        int fd;
+        do {
+            fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) return nullptr;
+        return std::make_unique<InPlace>(fd, name);
+    }
+    if (exists && ::access(target.c_str(), W_OK) != 0) return nullptr;
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    unsigned long &made = instance().files.replacements;
+    int fd = -1;
+    std::string temp;
+    bool folders_made = false;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder + "." + base + "." + std::to_string(static_cast<long>(::getpid())) + "-" +
+               std::to_string(++made) + ".tmp";
+        do {
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) break;
+        if (errno == ENOENT && !folders_made) {
+            folders_made = true;
+            if (make_parent_folders(temp)) continue;
+        }
+        if (errno != EEXIST) return nullptr;
+    }
+    if (fd < 0) return nullptr;
+    if (exists) {
+        // The old file's mode and, where allowed, its owner.
+        (void)!::fchown(fd, st.st_uid, st.st_gid);
+        (void)!::fchmod(fd, st.st_mode & 07777);
+    }
+    return std::make_unique<Replacement>(fd, temp, target, name);
 }
 
 std::string output_failure_text(const OutputFile &file) {

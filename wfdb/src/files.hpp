@@ -18,6 +18,7 @@ namespace wfdb {
 // being read).
 struct FileState {
     std::vector<std::pair<uint64_t, uint64_t>> open_inputs;
+    unsigned long replacements = 0;  // temporary files made so far (their names)
 };
 
 class InputFile {
@@ -52,8 +53,19 @@ public:
         (void)offset; (void)data; (void)n;
         return false;
     }
+    // Drops what is buffered and cuts the file to its first `bytes` bytes
+    // (a stream that lost bytes cut back to its last whole unit); false
+    // where that cannot be done.
+    virtual bool cut(uint64_t bytes) {
+        (void)bytes;
+        return false;
+    }
     virtual bool close() = 0;
     virtual const std::string &name() const = 0;
+    // True once a write, flush, rewrite or close has failed. From then on
+    // every write, flush and rewrite fails too: bytes after a lost piece
+    // would read back in the wrong place.
+    virtual bool failed() const { return false; }
     // The errno of the first failed write, flush or close (0: none, or not known).
     virtual int error_number() const { return 0; }
     // Bytes the system has taken from the start of the file (the ones a
@@ -87,6 +99,25 @@ long input_files_available();
 // missing folders on the way. Returns null on failure (also, after a message,
 // when that file is one the library has open for reading).
 std::unique_ptr<OutputFile> open_output(const std::string &type, const std::string &record);
+
+// A file that replaces `record.type` whole: written to a temporary file in
+// the same folder, which commit() renames over the old one, so that a reader
+// finds either the old file or the new one complete, never a truncated one.
+// The new file has the old one's mode (a new file: 0644 less the umask). When
+// the name is a symbolic link, the file it points to is replaced and the
+// link stays. An existing file that may not be written is not replaced.
+// Until commit() nothing is visible; destroying it uncommitted, or a failed
+// commit, removes the temporary file and leaves the old file as it was.
+// After commit() the file stays open: writes then append to the new file.
+class ReplacementFile : public OutputFile {
+public:
+    // Flushes, then renames; false (the old file intact) if anything failed.
+    virtual bool commit() = 0;
+};
+
+// Null (errno set) when the temporary file cannot be made, the old file may
+// not be written, or the name is a link to nothing.
+std::unique_ptr<ReplacementFile> open_replacement(const std::string &type, const std::string &record);
 
 // Opens an http or https address for reading, with range requests where the
 // server supports them. Returns null when the address cannot be read.

@@ -315,7 +315,7 @@ bool FlacReader::seek(uint64_t sample) {
 
 struct FlacWriter::Callbacks {
     static FLAC__StreamEncoderWriteStatus write(const FLAC__StreamEncoder *, const FLAC__byte buffer[],
-                                                size_t bytes, uint32_t, uint32_t, void *data) {
+                                                size_t bytes, uint32_t samples, uint32_t, void *data) {
         FlacWriter &w = *static_cast<FlacWriter *>(data);
         if (!w.file_) return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
         if (w.at_ == w.size_) {
@@ -324,10 +324,20 @@ struct FlacWriter::Callbacks {
                 return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
             }
             w.size_ += bytes;
+            if (samples > 0) {
+                if (w.encoded_samples_ == 0) w.frames_from_ = w.durable_end_ = w.size_ - bytes;
+                w.encoded_samples_ += samples;
+                w.frame_ends_.push_back({w.size_, w.encoded_samples_});
+            }
+            w.note_durable();
         } else if (w.at_ + bytes <= w.size_) {
             // Completing STREAMINFO at the end; where the file cannot rewrite
-            // (a pipe), the stream stays valid with unknown totals.
-            (void)w.file_->rewrite(w.base_ + w.at_, buffer, bytes);
+            // (a pipe), the stream stays valid with unknown totals. A file
+            // that failed there has lost bytes: the stream is not complete.
+            if (!w.file_->rewrite(w.base_ + w.at_, buffer, bytes) && w.file_->failed()) {
+                w.fail("write error");
+                return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
+            }
         } else {
             w.fail("write error");
             return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
@@ -385,11 +395,67 @@ std::unique_ptr<FlacWriter> FlacWriter::create(OutputFile &file, unsigned channe
         return nullptr;
     }
     w->scratch_.resize(kChunk * channels);
+    w->blocksize_ = FLAC__stream_encoder_get_blocksize(e);
+    if (w->blocksize_ == 0) w->blocksize_ = 4096;
+    w->running_.assign(channels, 0);
+    w->durable_.sums.assign(channels, 0);
     return w;
 }
 
+// Drops the frame ends and block sums before the last frame the file is
+// known to hold.
+void FlacWriter::note_durable() {
+    const uint64_t bytes = file_->durable_bytes(), held = bytes > base_ ? bytes - base_ : 0;
+    uint64_t samples = durable_.samples;
+    while (!frame_ends_.empty() && frame_ends_.front().bytes <= held) {
+        samples = frame_ends_.front().samples;
+        durable_end_ = frame_ends_.front().bytes;
+        frame_ends_.pop_front();
+    }
+    while (!block_sums_.empty() && block_sums_.front().samples <= samples) {
+        if (block_sums_.front().samples == samples) durable_ = block_sums_.front();
+        block_sums_.pop_front();
+    }
+}
+
+bool FlacWriter::cut_to_whole_frames() {
+    if (!file_ || encoded_samples_ == 0) return false;
+    const uint64_t bytes = file_->durable_bytes(), held = bytes > base_ ? bytes - base_ : 0;
+    uint64_t end = durable_end_;
+    for (const FrameEnd &f : frame_ends_)
+        if (f.bytes <= held) end = f.bytes;
+    return end >= frames_from_ && file_->cut(base_ + end);
+}
+
+uint64_t FlacWriter::durable_samples(std::vector<int64_t> &sums) const {
+    // Frames end at block boundaries; of those, the last one that ends a
+    // WFDB frame and that the file holds.
+    const uint64_t bytes = file_ ? file_->durable_bytes() : 0, held = bytes > base_ ? bytes - base_ : 0;
+    uint64_t samples = durable_.samples;
+    for (const FrameEnd &f : frame_ends_)
+        if (f.bytes <= held) samples = f.samples;
+    const BlockSums *best = durable_.samples % spf_ == 0 ? &durable_ : nullptr;
+    for (const BlockSums &b : block_sums_)
+        if (b.samples <= samples && b.samples % spf_ == 0) best = &b;
+    if (!best) {
+        sums.assign(channels_, 0);
+        return 0;
+    }
+    sums = best->sums;
+    return best->samples;
+}
+
 bool FlacWriter::encode(const int32_t *values, size_t count) {
-    // `values` are already in range (scratch_).
+    // `values` are already in range (scratch_). The sums at each block
+    // boundary, for what a file that failed later still holds.
+    for (size_t done = 0; done < count;) {
+        const size_t n = std::min<size_t>(count - done, blocksize_ - (samples_ + done) % blocksize_);
+        const int32_t *v = values + done * channels_;
+        for (size_t i = 0; i < n; ++i)
+            for (unsigned c = 0; c < channels_; ++c) running_[c] += v[i * channels_ + c];
+        done += n;
+        if ((samples_ + done) % blocksize_ == 0) block_sums_.push_back({samples_ + done, running_});
+    }
     if (!FLAC__stream_encoder_process_interleaved(enc(encoder_), values, static_cast<uint32_t>(count))) {
         fail("FLAC encoding failed");
         return false;
@@ -445,6 +511,7 @@ bool FlacWriter::write_frames(const int32_t *stream, size_t frames) {
 bool FlacWriter::finish() {
     if (finished_) return !failed_;
     finished_ = true;
+    if (samples_ % blocksize_ != 0) block_sums_.push_back({samples_, running_});  // the last, shorter block
     if (!FLAC__stream_encoder_finish(enc(encoder_))) fail(failed_ ? error_ : "FLAC encoding failed");
     return !failed_;
 }

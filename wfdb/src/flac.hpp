@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,14 @@ public:
     bool failed() const { return failed_; }
     const std::string &error() const { return error_; }
     uint64_t samples_written() const { return samples_; }
+    // What the file holds of the stream: the FLAC samples (per channel) in
+    // whole FLAC frames the system has taken, rounded down to whole WFDB
+    // frames, and per channel the sum of their stored values.
+    uint64_t durable_samples(std::vector<int64_t> &sums) const;
+    // After a failure: cuts the file back to the end of the last whole FLAC
+    // frame it holds, so that what remains is a valid stream (its STREAMINFO
+    // is never completed after a failure: totals unknown). False if it cannot.
+    bool cut_to_whole_frames();
 
     struct Callbacks;
 
@@ -123,6 +132,25 @@ private:
     bool finished_ = false, failed_ = false;
     std::string error_;
     std::vector<int32_t> scratch_;     // truncated, FLAC-interleaved values
+    // Durability: where each FLAC frame not yet known to be on disk ends
+    // (stream bytes, samples), and the per-channel sums at each block
+    // boundary from the last durable frame on.
+    struct FrameEnd {
+        uint64_t bytes, samples;
+    };
+    struct BlockSums {
+        uint64_t samples;
+        std::vector<int64_t> sums;
+    };
+    void note_durable();
+    uint32_t blocksize_ = 0;
+    uint64_t encoded_samples_ = 0;     // samples per channel that reached frames so far
+    uint64_t frames_from_ = 0;         // stream bytes before the first frame (metadata)
+    uint64_t durable_end_ = 0;         // stream bytes up to the last frame known durable
+    std::deque<FrameEnd> frame_ends_;
+    std::deque<BlockSums> block_sums_;
+    std::vector<int64_t> running_;     // sums over every value handed to the encoder
+    BlockSums durable_{0, {}};         // the last frame end known durable
 };
 
 }  // namespace wfdb

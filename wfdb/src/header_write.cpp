@@ -150,6 +150,34 @@ std::unique_ptr<OutputFile> open_append(const std::string &name) {
     return std::make_unique<AppendFile>(fd, name);
 }
 
+std::string header_text(const SavedHeader &h) {
+    std::string text = h.record + " " + std::to_string(h.signals.size()) + " " + h.frequencies + " " +
+                       std::to_string(h.signals.empty() ? 0L : h.signals[0].nsamp) + h.base + "\r\n";
+    for (const HeaderSignalLine &l : h.signals)
+        text += l.before + " " + std::to_string(static_cast<short>(l.cksum & 0xffff)) + " " + l.after + "\r\n";
+    for (const std::string &line : h.info) text += "#" + line + "\r\n";
+    return text;
+}
+
+// Writes header `h` whole over the old one (a temporary file renamed over
+// it: a reader never finds it empty or in part). Returns the file, open for
+// putinfo, or null after a message naming the file.
+std::unique_ptr<OutputFile> replace_header(const SavedHeader &h, const char *fn) {
+    auto file = open_replacement("hea", h.record);
+    if (!file) {
+        report("%s: can't create header for record %s\n", fn, h.record.c_str());
+        return nullptr;
+    }
+    if (!put_text(*file, header_text(h), false) || !file->commit()) {
+        // A header that did not reach the disk is a failure, not a success;
+        // the old header, if any, stays as it was.
+        file->close();
+        report("osigclose: write error in header file %s\n", output_failure_text(*file).c_str());
+        return nullptr;
+    }
+    return file;
+}
+
 // The header of `record` (".hea" already removed) for the given descriptions.
 int write_header(const std::string &record, const WFDB_Siginfo *si, unsigned nsig) {
     OutputState &o = instance().output;
@@ -158,18 +186,15 @@ int write_header(const std::string &record, const WFDB_Siginfo *si, unsigned nsi
     // The samples counted so far go to their files first, so that a header
     // is never written for data that a full disk then refuses.
     output_flush_signals();
-    auto file = open_output("hea", record);
-    if (!file) {
-        report("newheader: can't create header for record %s\n", record.c_str());
-        return -1;
-    }
     const RecordState &r = instance().record;
-    std::string text = record + " " + std::to_string(nsig) + " " +
-                       format_frequencies(r.frame_freq, r.counter_freq, r.base_count) + " " +
-                       std::to_string(nsig > 0 ? si[0].nsamp : 0L) +
-                       format_base(r.base_time_ms, r.base_date) + "\r\n";
+    SavedHeader h;
+    h.record = record;
+    h.frequencies = format_frequencies(r.frame_freq, r.counter_freq, r.base_count);
+    h.base = format_base(r.base_time_ms, r.base_date);
     for (unsigned s = 0; s < nsig; ++s) {
         const WFDB_Siginfo &d = si[s];
+        HeaderSignalLine l;
+        std::string &text = l.before;
         text += d.fname ? d.fname : "";
         text += " " + std::to_string(d.fmt);
         if (d.spf > 1) text += "x" + std::to_string(d.spf);
@@ -183,22 +208,36 @@ int write_header(const std::string &record, const WFDB_Siginfo *si, unsigned nsi
         std::string units = units_token(d.units);
         if (!units.empty()) text += "/" + units;
         text += " " + std::to_string(d.adcres) + " " + std::to_string(d.adczero) + " " +
-                std::to_string(d.initval) + " " +
-                std::to_string(static_cast<short>(d.cksum & 0xffff)) + " " +
-                std::to_string(d.bsize);
+                std::to_string(d.initval);
+        l.after = std::to_string(d.bsize);
         bool has_desc;
         std::string desc = description_line(d.desc, has_desc);
-        if (has_desc) text += " " + desc;
-        text += "\r\n";
+        if (has_desc) l.after += " " + desc;
+        l.nsamp = l.wanted_nsamp = d.nsamp;
+        l.cksum = l.wanted_cksum = d.cksum;
+        l.output = s < o.signals.size() && o.signals[s].fname == (d.fname ? d.fname : "");
+        h.signals.push_back(std::move(l));
+    }
+    // Once a signal file has refused samples, or while a FLAC encoder holds
+    // the last block, the counts are more than the files hold: the header
+    // states the frames every file holds in full, with their checksums, or
+    // no length where that cannot be told (closing the signals completes it).
+    if (!output_signals_held()) {
+        std::vector<long> sums;
+        long frames = output_durable_frames(sums);
+        for (size_t s = 0; s < h.signals.size(); ++s) {
+            HeaderSignalLine &l = h.signals[s];
+            if (!l.output || (frames >= 0 && l.nsamp <= frames)) continue;
+            l.nsamp = frames > 0 ? frames : 0;
+            if (frames > 0) l.cksum = static_cast<int>(sums[s] & 0xffff);
+        }
     }
     o.prolog_size = 0;
-    if (!put_text(*file, text, true)) {
-        // A header that did not reach the disk is a failure, not a success.
-        file->close();
-        report("osigclose: write error in header file %s\n", output_failure_text(*file).c_str());
-        return -1;
-    }
+    auto file = replace_header(h, "newheader");
+    if (!file) return -1;
     o.header = std::move(file);
+    h.valid = h.open = true;
+    o.saved_header = std::move(h);
     output_register_exit();
     return 0;
 }
@@ -210,15 +249,54 @@ std::string hea_removed(const char *record) { return strip_hea(record ? record :
 bool output_header_close() {
     OutputState &o = instance().output;
     if (!o.header) return true;
-    bool closed = o.header->close();
+    // A header not yet in place that cannot be put there is lost whole: that
+    // is kept even when putinfo told of its own line.
+    bool closed = true;
+    if (o.header_uncommitted) {
+        closed = o.header_uncommitted->commit();
+        o.header_uncommitted = nullptr;
+    }
+    closed = o.header->close() && closed;
     bool ok = closed && !o.header_failed;
     std::string what = output_failure_text(*o.header);
     o.header.reset();
     o.header_failed = false;
+    o.saved_header.open = false;
     // A failure putinfo or wfdbflush already told of is not kept again.
     if (!closed) report_write_failure("osigclose: write error in header file %s\n", what.c_str());
     else if (!ok) report("osigclose: write error in header file %s\n", what.c_str());
     return ok;
+}
+
+bool output_header_correct(bool lost, long frames, const std::vector<long> &checksums) {
+    OutputState &o = instance().output;
+    SavedHeader &h = o.saved_header;
+    if (!h.valid) return true;
+    bool changed = false;
+    for (size_t s = 0; s < h.signals.size(); ++s) {
+        HeaderSignalLine &l = h.signals[s];
+        if (!l.output) continue;
+        long nsamp = l.wanted_nsamp;
+        int cksum = l.wanted_cksum;
+        if (lost && l.wanted_nsamp != 0 && (frames < 0 || frames < l.wanted_nsamp)) {
+            nsamp = frames > 0 ? frames : 0;
+            if (frames > 0) cksum = s < checksums.size() ? static_cast<int>(checksums[s] & 0xffff) : 0;
+            // What is stated already is no more than the files hold.
+            if (l.nsamp <= nsamp && l.nsamp != 0) continue;
+        }
+        if (nsamp == l.nsamp && (nsamp == 0 || cksum == l.cksum)) continue;
+        l.nsamp = nsamp;
+        l.cksum = cksum;
+        changed = true;
+    }
+    if (!changed) return true;
+    if (h.open) output_header_close();
+    auto file = replace_header(h, "osigclose");
+    if (!file) {
+        report_write_failure("osigclose: header %s.hea states samples its signal files lack\n", h.record.c_str());
+        return false;
+    }
+    return file->close();
 }
 
 bool output_info_close() {
@@ -280,19 +358,6 @@ WFDB_API int newheader(char *record) {
             d.nsamp = output_frames(static_cast<unsigned>(s));
             d.cksum = static_cast<int>(output_checksum(static_cast<unsigned>(s)) & 0xffff);
         }
-        // Once a signal file has refused samples, the count putvec kept is
-        // more than the files hold: the header then states the frames every
-        // file holds in full, with their checksums, or no length at all
-        // where that cannot be told.
-        output_flush_signals();
-        if (!output_signals_intact()) {
-            std::vector<long> sums;
-            long frames = output_durable_frames(sums);
-            for (size_t s = 0; s < si.size(); ++s) {
-                si[s].nsamp = frames > 0 ? frames : 0;
-                if (frames > 0) si[s].cksum = static_cast<int>(sums[s] & 0xffff);
-            }
-        }
         return write_header(hea_removed(record), si.data(), static_cast<unsigned>(si.size()));
     });
 }
@@ -341,11 +406,6 @@ WFDB_API int setmsheader(char *record, char **segnames, unsigned int nseg) {
             !parse_base_time(first.base_time.c_str(), base_time, base_date)) {
             base_time = base_date = 0;
         }
-        auto file = open_output("hea", name);
-        if (!file) {
-            report("setmsheader: can't create header file for record %s\n", name.c_str());
-            return -1;
-        }
         long total = 0;
         for (long n : lengths) total += n;
         double freq = first.has_freq ? first.freq : r.frame_freq;
@@ -355,10 +415,17 @@ WFDB_API int setmsheader(char *record, char **segnames, unsigned int nseg) {
                            std::to_string(total) + format_base(base_time, base_date) + "\r\n";
         for (unsigned i = 0; i < nseg; ++i)
             text += names[i] + " " + std::to_string(lengths[i]) + "\r\n";
+        auto file = open_replacement("hea", name);
+        if (!file) {
+            report("setmsheader: can't create header file for record %s\n", name.c_str());
+            return -1;
+        }
+        // Left unseen until the header is closed (putinfo may add to it), as
+        // the library does; then renamed over the old header whole.
         OutputState &o = instance().output;
+        o.header_failed = !put_text(*file, text, false);
+        o.header_uncommitted = file.get();
         o.header = std::move(file);
-        // Left in the buffer until the header is closed, as the library does.
-        o.header_failed = !put_text(*o.header, text, false);
         output_register_exit();
         return 0;
     });
@@ -383,6 +450,7 @@ WFDB_API int putinfo(char *s) {
             }
             return -1;
         }
+        if (target == o.header.get() && o.saved_header.open) o.saved_header.info.push_back(s ? s : "");
         return 0;
     });
 }

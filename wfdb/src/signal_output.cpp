@@ -84,9 +84,12 @@ __attribute__((noinline)) bool write_pending(OutputGroup &g, bool final) {
 // when anything written to it was lost.
 bool close_group(OutputGroup &g, unsigned index) {
     bool ok = write_pending(g, true);
-    if (g.flac) {
-        if (!g.flac->finish()) ok = false;
-        g.flac.reset();
+    // The encoder and the file stay (closed) until every group is closed:
+    // what a file holds after a loss is told from them.
+    if (g.flac && !g.flac->finish()) {
+        ok = false;
+        // A frame cut short would make the rest of the stream undecodable.
+        g.flac->cut_to_whole_frames();
     }
     std::string what = g.file ? output_failure_text(*g.file) : std::string("signal file");
     if (g.file) {
@@ -104,7 +107,6 @@ bool close_group(OutputGroup &g, unsigned index) {
         }
         if (!g.file->close()) ok = false;
         what = output_failure_text(*g.file);
-        g.file.reset();
     }
     if (!ok || g.failed) {
         // A loss putvec already returned as a status is not kept again.
@@ -123,6 +125,14 @@ bool close_signals() {
     bool ok = true;
     for (size_t i = 0; i < o.groups.size(); ++i)
         if (!close_group(o.groups[i], static_cast<unsigned>(i))) ok = false;
+    if (o.saved_header.valid && !o.groups.empty()) {
+        // The last header may state samples that the final writes lost, or
+        // fewer than counted while a FLAC encoder held the last block.
+        std::vector<long> sums;
+        long frames = ok ? 0 : output_durable_frames(sums);
+        output_header_correct(!ok, frames, sums);
+    }
+    o.saved_header.valid = false;
     o.groups.clear();
     o.signals.clear();
     o.texts.clear();
@@ -404,23 +414,62 @@ void output_flush_all() {
     }
 }
 
+namespace {
+
+// Frames of group g that its file holds (g.frames when nothing was lost).
+long held_frames(const OutputState &o, const OutputGroup &g) {
+    if (g.flac) {
+        std::vector<int64_t> sums;
+        const uint64_t held = g.flac->durable_samples(sums) / static_cast<uint64_t>(o.signals[g.first].spf);
+        return static_cast<long>(std::min<uint64_t>(held, static_cast<uint64_t>(g.frames)));
+    }
+    if (!g.failed) return g.frames;
+    if (!g.codec || g.file->name() == "-" || g.frame_samples == 0) return -1;
+    const uint64_t start = g.start > 0 ? static_cast<uint64_t>(g.start) : 0, bytes = g.file->durable_bytes();
+    const uint64_t data = bytes > start ? bytes - start : 0;
+    const uint64_t samples =
+        data / static_cast<uint64_t>(g.codec->unit_bytes) * static_cast<uint64_t>(g.codec->unit_samples);
+    return static_cast<long>(std::min<uint64_t>(samples / g.frame_samples, static_cast<uint64_t>(g.frames)));
+}
+
+}  // namespace
+
+bool output_signals_held() {
+    const OutputState &o = instance().output;
+    for (const OutputGroup &g : o.groups)
+        if (g.file && (g.failed || (g.flac && held_frames(o, g) < g.frames))) return false;
+    return true;
+}
+
 long output_durable_frames(std::vector<long> &checksums) {
     OutputState &o = instance().output;
     long frames = -1;
+    bool any = false;
     for (const OutputGroup &g : o.groups) {
         if (!g.file) continue;  // no file: nothing to lose
-        if (!g.codec || g.file->name() == "-" || g.frame_samples == 0) return -1;
-        const uint64_t start = g.start > 0 ? static_cast<uint64_t>(g.start) : 0, bytes = g.file->durable_bytes();
-        const uint64_t data = bytes > start ? bytes - start : 0;
-        const uint64_t samples = data / static_cast<uint64_t>(g.codec->unit_bytes) *
-                                 static_cast<uint64_t>(g.codec->unit_samples);
-        const long held = static_cast<long>(std::min<uint64_t>(samples / g.frame_samples, static_cast<uint64_t>(g.frames)));
-        if (frames < 0 || held < frames) frames = held;
+        const long held = held_frames(o, g);
+        if (held < 0) return -1;
+        if (!any || held < frames) frames = held;
+        any = true;
     }
     if (frames < 0) return -1;
     checksums.assign(o.signals.size(), 0);
     for (const OutputGroup &g : o.groups) {
         if (!g.file) continue;
+        if (!g.failed && !g.flac && g.frames == frames) {
+            for (unsigned k = 0; k < g.count; ++k) checksums[g.first + k] = static_cast<long>(g.sums[k]);
+            continue;
+        }
+        if (g.flac) {
+            // The sums at a frame end at or before `frames` (FLAC frames end
+            // only at block boundaries): where they do not fall together,
+            // the header states fewer frames.
+            std::vector<int64_t> sums;
+            const uint64_t held = g.flac->durable_samples(sums) / static_cast<uint64_t>(o.signals[g.first].spf);
+            if (held != static_cast<uint64_t>(frames)) return -1;
+            for (unsigned k = 0; k < g.count; ++k) checksums[g.first + k] = static_cast<long>(sums[k]);
+            continue;
+        }
         // Which signal each sample of a frame belongs to, and their spf.
         std::vector<unsigned> owner;
         std::vector<int> spf;

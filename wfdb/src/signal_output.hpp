@@ -54,6 +54,26 @@ struct OutputGroup {
     bool reported = false;              // the failure was reported
 };
 
+// The last header newheader or setheader wrote, in pieces, so that it can
+// be written again with smaller counts when a signal file it describes
+// loses samples after it was written (the last block of a FLAC stream, the
+// final flush at wfdbquit).
+struct HeaderSignalLine {
+    std::string before, after;  // the line up to the initial value, and from the block size on
+    long nsamp = 0;             // as stated in the file
+    int cksum = 0;
+    long wanted_nsamp = 0;      // as the caller gave them (newheader: as counted)
+    int wanted_cksum = 0;
+    bool output = false;        // describes open output signal of the same number
+};
+struct SavedHeader {
+    bool valid = false;
+    bool open = false;          // putinfo appends to it now
+    std::string record, frequencies, base;
+    std::vector<HeaderSignalLine> signals;
+    std::vector<std::string> info;  // lines putinfo appended
+};
+
 struct OutputState {
     std::vector<OutputSignal> signals;
     std::vector<OutputGroup> groups;
@@ -66,6 +86,8 @@ struct OutputState {
     bool exit_handler = false;
     std::unique_ptr<OutputFile> header;  // open output header (putinfo target)
     bool header_failed = false;
+    ReplacementFile *header_uncommitted = nullptr;  // setmsheader's: renamed into place at its close
+    SavedHeader saved_header;
     std::unique_ptr<OutputFile> info;    // info file opened by setinfo
     bool info_failed = false;
 };
@@ -83,6 +105,9 @@ bool output_signals_intact();
 // that a header stating them reads back without a checksum error). -1 when
 // that cannot be told (FLAC, standard output, a file that cannot be read).
 long output_durable_frames(std::vector<long> &checksums);
+// True when the files hold every frame counted so far (false after a loss,
+// and while a FLAC encoder still holds the last block).
+bool output_signals_held();
 void output_close_all();  // flushes and closes every output signal (wfdbquit, exit)
 
 // The public extension `int wfdb_output_frame_size(void)` (signal_output.cpp)
@@ -114,6 +139,12 @@ void output_set_start(unsigned s, long bytes);
 void output_register_exit();
 // Closes the open output header; false (after a message) if writing it failed.
 bool output_header_close();
+// When the output signals are closed: gives the saved header's signals that
+// are open outputs the counts the caller gave, or after a loss (`lost`) no
+// more than `frames` (with `checksums`, by output signal; -1: no length),
+// and writes it again where that changes it. False (the failure kept) if
+// that write fails.
+bool output_header_correct(bool lost, long frames, const std::vector<long> &checksums);
 // Closes the info file; false if writing it failed.
 bool output_info_close();
 // Character check of names given for output (record or annotator names):

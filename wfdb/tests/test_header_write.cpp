@@ -328,7 +328,8 @@ TEST_F(MasterHeader, DocumentedSegments) {
     char *segs[] = {const_cast<char *>("c1bt"), const_cast<char *>("c1"), const_cast<char *>("c4")};
     char name[] = "msB";
     ASSERT_EQ(setmsheader(name, segs, 3), 0);
-    EXPECT_EQ(read_file("msB.hea"), "");  // written when the header is closed
+    // Put in place whole when the header is closed: never seen empty.
+    EXPECT_EQ(read_file("msB.hea"), "<missing>");
     ASSERT_EQ(putinfo(const_cast<char *>("note")), 0);
     wfdbquit();
     EXPECT_EQ(read_file("msB.hea"),
