@@ -308,9 +308,10 @@ TEST_F(TwoProcesses, AFlushedPartialGroupGivesOnlyWhatWasWritten) {
 }
 
 // A reader racing a writer that appends, flushes and rewrites its header
-// again and again: every open either fails (the header being rewritten) or
-// reads a header that is one of the writer's, whole, and at least as many
-// vectors as it states, every one of them right, to a normal end.
+// again and again: every open reads a header that is one of the writer's,
+// whole (a header is replaced by a rename, never truncated first), and at
+// least as many vectors as it states, every one of them right, to a normal
+// end.
 TEST_F(TwoProcesses, AReaderRacingTheWriterGetsPrefixesOrFailures) {
     start_writer(2, 16);
     command(kPut);
@@ -346,6 +347,7 @@ TEST_F(TwoProcesses, AReaderRacingTheWriterGetsPrefixesOrFailures) {
     EXPECT_TRUE(r.values_right);
     std::printf("racing reads: %d opened, %d refused while the header was rewritten (%d as malformed)\n",
                 opened, refused, malformed);
+    EXPECT_EQ(refused, 0);
 }
 
 }  // namespace
