@@ -8,6 +8,12 @@
 %   one down. A number that designates no open output annotator is ignored.
 %   Nothing is returned.
 %
+%   The sorted file is written beside the old one and renamed over it once
+%   complete: if that fails, the failure is raised and the file stays as it
+%   was written (out of order, complete). A file that lost a piece earlier
+%   is closed as far as it was written: no end word, no sort, nothing after
+%   the gap (see VORD_putann).
+%
 %   Write failures: samples, headers, info texts and annotations that the
 %   library could not write are never reported as written. A failure the call
 %   that met it could not raise (the library buffers samples and annotations)

@@ -20,6 +20,13 @@
 %   that meets it, or else at the latest by the next VORD_oannclose,
 %   VORD_wfdbflush or VORD_wfdbquit, naming the file.
 %
+%   After a write to the annotator's file has failed, nothing more is written
+%   to it (annotations after the lost piece would read back at wrong times):
+%   every later VORD_putann on that annotator raises "Failure: annotation 1
+%   not written: ...", and the file keeps the annotations that reached it
+%   before the failure (a reader meets its end as an error). A file written
+%   out of order that lost a piece is not sorted when it is closed.
+%
 %   Errors:
 %     "Two inputs required."                 unless called with two inputs.
 %     "The annotations must be a struct array."

@@ -14,9 +14,25 @@
 %   The header never states more samples than reached the files: once a
 %   signal file has refused samples, the header states the frames that every
 %   signal file holds in full, with their checksums (read back from the
-%   files), or no length (0) where that cannot be told (FLAC, standard
-%   output); and the failure is raised (unless it was raised before, by
-%   VORD_putvec or VORD_wfdbflush).
+%   files), or no length (0) where that cannot be told (standard output);
+%   and the failure is raised (unless it was raised before, by VORD_putvec or
+%   VORD_wfdbflush). A FLAC signal file (formats 508, 516, 524) receives its
+%   last block (up to 4096 frames) only when its stream ends: until then the
+%   header states the whole blocks the file holds, and closing the signals
+%   (VORD_wfdbquit, VORD_osigfopen, VORD_osigopen) writes it again with every
+%   frame, or, when those last writes fail, with the frames the file holds
+%   (the file cut back to its last whole FLAC frame).
+%
+%   The header replaces the old one whole: it is written to a temporary file
+%   beside it (".RECORD.hea.<n>.tmp") and renamed over it, so that a reader
+%   finds the old header or the new one, never an empty or partial one. The
+%   old header's mode is kept. When RECORD.hea is a symbolic link, the file
+%   it names is replaced and the link stays; a link to nothing is refused. A
+%   header that may not be written is not replaced; in a folder where no new
+%   file may be made, a header that may be written is rewritten in place
+%   (without that guarantee). If the header cannot be
+%   written or renamed, the old header stays as it was and the temporary file
+%   is removed.
 %
 %   Write failures: samples, headers, info texts and annotations that the
 %   library could not write are never reported as written. A failure the call

@@ -10,6 +10,15 @@
 %   The samples given to VORD_putvec so far are written to their files
 %   first.
 %
+%   The header never states more samples than reached the files: for an
+%   element of S that describes the open output signal of the same number
+%   (same file name), an nsamp larger than the frames every output signal
+%   file holds is lowered to that number, with the checksums of what the
+%   files hold (no length, 0, where that cannot be told), when a signal file
+%   has refused samples; the failure is then raised at once. The same holds
+%   as for VORD_newheader while a FLAC stream holds its last block, and for
+%   how the header replaces the old one (a temporary file renamed over it).
+%
 %   Write failures: samples, headers, info texts and annotations that the
 %   library could not write are never reported as written. A failure the call
 %   that met it could not raise (the library buffers samples and annotations)

@@ -561,7 +561,16 @@ std::unique_ptr<ReplacementFile> open_replacement(const std::string &type_in, co
             folders_made = true;
             if (make_parent_folders(temp)) continue;
         }
-        if (errno != EEXIST) return nullptr;
+        if (errno != EEXIST) break;
+    }
+    if (fd < 0 && exists && (errno == EACCES || errno == EPERM)) {
+        // A folder that takes no new file, around a file that may be
+        // written: rewritten in place, as a file there always was.
+        do {
+            fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) return nullptr;
+        return std::make_unique<InPlace>(fd, name);
     }
     if (fd < 0) return nullptr;
     if (exists) {

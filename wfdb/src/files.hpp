@@ -106,6 +106,8 @@ std::unique_ptr<OutputFile> open_output(const std::string &type, const std::stri
 // The new file has the old one's mode (a new file: 0644 less the umask). When
 // the name is a symbolic link, the file it points to is replaced and the
 // link stays. An existing file that may not be written is not replaced.
+// Devices and pipes, and files in a folder that takes no new file, are
+// written in place (commit only flushes).
 // Until commit() nothing is visible; destroying it uncommitted, or a failed
 // commit, removes the temporary file and leaves the old file as it was.
 // After commit() the file stays open: writes then append to the new file.
