@@ -460,6 +460,41 @@ std::vector<Scenario> write_scenarios() {
                         quit(r);
                     },
                     [](Run &r) { read_record(r, "hdr", false); }});
+    // A header written over an old one: whatever fails, the name holds the
+    // old header or a whole new one (its mode kept), and no temporary file
+    // stays behind.
+    static const std::string old_header = "old 1 250 100\r\nold.dat 16 200 12 0 0 0 0\r\n# old info\r\n";
+    list.push_back({"write a header over an old one", false,
+                    [](const std::string &dir) {
+                        write_bytes(dir + "/old.hea", old_header);
+                        write_bytes(dir + "/old.dat", std::string(200, '\0'));
+                        chmod((dir + "/old.hea").c_str(), 0640);
+                    },
+                    [](Run &r) {
+                        WFDB_Siginfo si[2] = {out_signal("nw.dat", "u", 16, 0), out_signal("nw.dat", "v", 16, 0)};
+                        setsampfreq(250);
+                        if (r.status(osigfopen(si, 2) == 2, "osigfopen")) {
+                            put_frames(r, 2, 0, 3000);
+                            char rec[] = "old";
+                            r.status(newheader(rec) == 0, "newheader");
+                        }
+                        quit(r);
+                    },
+                    [](Run &r) {
+                        Section &sec = r.section("old.hea whole, its mode, no temporary file", false, true);
+                        const std::string text = read_bytes("old.hea");
+                        size_t lines = 0;
+                        for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+                        const bool whole = text == old_header ||
+                                           (text.rfind("old 2 250 ", 0) == 0 && lines == 3 &&
+                                            text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
+                        struct stat st{};
+                        const bool mode = stat("old.hea", &st) == 0 && (st.st_mode & 0777) == 0640;
+                        bool temporary = false;
+                        for (const auto &e : fs::directory_iterator("."))
+                            if (e.path().filename().string().rfind(".old.hea.", 0) == 0) temporary = true;
+                        sec.values = {whole, mode, !temporary};
+                    }});
     list.push_back({"write info file", false, nullptr,
                     [](Run &r) {
                         char rec[] = "inf";
