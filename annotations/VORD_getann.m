@@ -8,21 +8,33 @@
 %   from its current position to its end, or at most LIMIT of them (LIMIT is
 %   truncated toward zero; NaN means no limit, a LIMIT between -1 and 0 gives
 %   no annotation). The byte fields are signed (-128 to 127); aux is the
-%   annotation's text ('' when it has none). The
-%   position is left after the last annotation returned. Inputs after the
-%   second are ignored, and so is LIMIT then.
+%   annotation's text ('' when it has none). Inputs after the second are
+%   ignored, and so is LIMIT then.
+%
+%   Each annotation is read once, in the order the library gives it, and
+%   reading stops at LIMIT: the position is left just after the last
+%   annotation returned, and no other annotator's position moves. A LIMIT of
+%   0 reads nothing (so it reports nothing about AN either).
+%
+%   A damaged file (cut short inside an annotation): a call without LIMIT
+%   that meets the damage raises "Failure: unexpected physical end of file"
+%   and returns nothing, so a short list is never taken for the whole file.
+%   A call with LIMIT returns the annotations before the damage (fewer than
+%   LIMIT, as at the end of the file), and the next call on AN raises it.
+%   The library also prints its own message at once, unless VORD_wfdbquiet.
 %
 %   Errors:
 %     "At least one input argument required."          with no input.
 %     "The limit must not be negative."                LIMIT <= -1.
 %     "Failure: incorrect annotator number specified"  AN is not open.
 %     "End of file"                                    no annotation is left.
-%     "Failure: unexpected physical end of file"       the file is cut short.
+%     "Failure: unexpected physical end of file"       the file is cut short
+%                                                      where reading starts,
+%                                                      or before the end of a
+%                                                      read without LIMIT.
 %     "Unknown error"                                  any other failure (its
-%                                                      code is printed first).
-%     "Failure: the annotations changed while they were read"
-%                                                      a second reading of the
-%                                                      counted annotations failed.
+%                                                      code is printed first);
+%                                                      nothing is returned.
 %   AN or LIMIT without a first number (empty, cell, struct) is refused before
 %   anything is read.
 %
@@ -76,3 +88,39 @@
 %!   end
 %!   VORD_iannclose(0);
 %! end
+
+%!test
+%! % Read once, in steps, with nothing rewound: an out-of-order file (times
+%! % 100, 10, 110) beside a second annotator, and a file cut short.
+%! w = @(code, data) typecast(uint16(code * 1024 + mod(data, 1024)), 'uint8');
+%! skip = @(n) [w(59, 0), typecast(int32(n), 'uint8')([3 4 1 2])];
+%! f = fopen('vord_gs.u', 'wb');
+%! fwrite(f, [w(1, 100), skip(-90), w(5, 0), w(1, 100), w(0, 0)]);
+%! fclose(f);
+%! f = fopen('vord_gs.c', 'wb');
+%! fwrite(f, [repmat(w(1, 10), 1, 6), w(0, 0)](1:end-1));
+%! fclose(f);
+%! VORD_annopen('vord_gs', struct('name', {'u', 'c'}, 'stat', 'WFDB_READ'));
+%! VORD_wfdbquiet;
+%! a = VORD_getann(0, 1);
+%! assert([a.time], 100);
+%! c = VORD_getann(1, 2);
+%! assert([c.time], [10 20]);
+%! a = VORD_getann(0);
+%! assert([a.time], [10 110]);
+%! assert([a.anntyp], [5 1]);
+%! c = VORD_getann(1, 10);
+%! assert([c.time], [30 40 50]);
+%! for limit = {{}, {1}}
+%!   try
+%!     VORD_getann(1, limit{1}{:});
+%!     error('not raised');
+%!   catch err
+%!     assert(regexp(err.message, 'Failure: unexpected physical end of file$', 'once') > 0);
+%!   end
+%! end
+%! VORD_wfdbverbose;
+%! VORD_iannclose(1);
+%! VORD_iannclose(0);
+%! delete('vord_gs.u');
+%! delete('vord_gs.c');

@@ -200,6 +200,106 @@ void BM_plain_decode(benchmark::State &state, const RecordShape *r) {
     per_vector(state, vectors);
 }
 
+extern "C" long long wfdb_read_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out,
+                                    unsigned long long ld, unsigned width, unsigned long long rows,
+                                    int stop_at_zero, int *status, int *given_back);
+extern "C" long long wfdb_rows_left(int (*read)(WFDB_Sample *), int *end_status, long long *certain,
+                                    long long *stated);
+
+// What VORD_getvec(NSIG) asks of the library: the rows left, then all of
+// them straight into a column-major double matrix.
+void BM_bulk_read(benchmark::State &state, const RecordShape *r) {
+    std::vector<WFDB_Sample> v(64);
+    std::vector<double> matrix;
+    double vectors = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        wfdbquit();
+        open_or_die(state, r->name, r->nsig);
+        state.ResumeTiming();
+        int end = 0, status = 0;
+        long long certain = 0;
+        long long n = wfdb_rows_left(getvec, &end, &certain, nullptr);
+        if (n < 0) n = frames_of(*r);
+        matrix.resize(static_cast<size_t>(n) * r->nsig);
+        long long got = wfdb_read_rows(getvec, v.data(), matrix.data(), n, r->nsig, n, 1, &status, nullptr);
+        benchmark::DoNotOptimize(matrix.data());
+        vectors += static_cast<double>(got);
+    }
+    per_vector(state, vectors);
+}
+
+// aduphys called in a C loop over one column of samples: ns per call.
+void BM_aduphys(benchmark::State &state) {
+    wfdbquit();
+    open_or_die(state, "b212s2m30", 2);
+    std::vector<WFDB_Sample> a(650000);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<WFDB_Sample>(i % 2048) - 1024;
+    double calls = 0, sum = 0;
+    for (auto _ : state) {
+        for (WFDB_Sample x : a) sum += aduphys(0, x);
+        calls += static_cast<double>(a.size());
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["s_per_vector"] =
+        benchmark::Counter(calls, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// A variable-layout multi-segment record (3 layout signals, format 80): a
+// leading gap, then 20 segments of 30000 frames alternating all three
+// signals and two of them with another gain (mapped and scaled), an inner
+// gap, and beside it a single-segment record of the same 3 signals, format
+// and length.
+const long kSegFrames = 30000;
+const int kSegments = 20;
+const long kMultiFrames = 3600 + kSegments * kSegFrames + 1800;
+const RecordShape kMulti = {"bms80", 80, 3, kMultiFrames / kFreq};
+const RecordShape kSingle80 = {"b80s3", 80, 3, kMultiFrames / kFreq};
+
+void write_segment(const std::string &name, int nsig, double gain, long frames, long t0) {
+    std::string dat = name + ".dat";
+    const char *names[] = {"II", "V", "ABP"};
+    std::vector<WFDB_Siginfo> si(nsig);
+    for (int s = 0; s < nsig; ++s) {
+        si[s] = WFDB_Siginfo{};
+        si[s].fname = const_cast<char *>(dat.c_str());
+        si[s].desc = const_cast<char *>(names[s]);
+        si[s].units = const_cast<char *>("mV");
+        si[s].gain = gain;
+        si[s].fmt = 80;
+        si[s].spf = 1;
+        si[s].adcres = 8;
+    }
+    setsampfreq(kFreq);
+    if (osigfopen(si.data(), nsig) != nsig) std::exit(1);
+    std::vector<WFDB_Sample> v(nsig);
+    for (long t = 0; t < frames; ++t) {
+        for (int s = 0; s < nsig; ++s) v[s] = (synthetic_sample(t0 + t, s) >> 4) - 64;
+        putvec(v.data());
+    }
+    newheader(const_cast<char *>(name.c_str()));
+    wfdbquit();
+}
+
+void write_multi_segment() {
+    if (exists(g_dir + "/bms80.hea") && exists(g_dir + "/b80s3.hea")) return;
+    write_segment("b80s3", 3, 100, kMultiFrames, 0);
+    std::string master = "bms80/" + std::to_string(kSegments + 3) + " 3 360 " + std::to_string(kMultiFrames) +
+                         "\nbms80_layout 0\n~ 3600\n";
+    for (int k = 0; k < kSegments; ++k) {
+        std::string name = "bms80_" + std::to_string(k);
+        write_segment(name, k % 2 ? 2 : 3, k % 2 ? 50 : 100, kSegFrames, 3600 + k * kSegFrames);
+        master += name + " " + std::to_string(kSegFrames) + "\n";
+        if (k == kSegments / 2) master += "~ 1800\n";
+    }
+    FILE *f = std::fopen("bms80.hea", "w");
+    std::fputs(master.c_str(), f);
+    std::fclose(f);
+    f = std::fopen("bms80_layout.hea", "w");
+    std::fputs("bms80_layout 3 360 0\n~ 0 100/mV 8 0 0 0 0 II\n~ 0 100/mV 8 0 0 0 0 V\n~ 0 100/mV 8 0 0 0 0 ABP\n", f);
+    std::fclose(f);
+}
+
 void BM_seek(benchmark::State &state, const RecordShape *r) {
     std::vector<WFDB_Sample> v(r->nsig);
     wfdbquit();
@@ -212,6 +312,8 @@ void BM_seek(benchmark::State &state, const RecordShape *r) {
         getvec(v.data());
     }
     benchmark::DoNotOptimize(v.data());
+    state.counters["s_per_vector"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // What VORD_getvec(2, 3600, T) asks of the library: a seek, then a window of
@@ -349,12 +451,34 @@ public:
         target("getvec, 2 signals, fmt 16", get("getvec/b16s2m30"), 6);
         target("putvec, 2 signals, fmt 212", get("putvec/fmt212_2sig"), 12);
         target("putvec, 2 signals, fmt 16", get("putvec/fmt16_2sig"), 12);
+
+        std::printf("\nbulk reads (what VORD_getvec(NSIG) asks), beside the plain decode\n");
+        for (const RecordShape *r : kTableRows) {
+            std::string n = r->name;
+            double b = get("bulk_read/" + n), p = get("plain_decode/" + n);
+            if (b > 0 && p > 0) std::printf("  %-12s %8.2f ns/vector, plain %8.2f: %5.2f\n", r->name, b, p, b / p);
+        }
+        ratio("12 signals fmt 212, bulk / plain decode", get("bulk_read/b212s12m30"), get("plain_decode/b212s12m30"), 1.2);
+        ratio("12 signals fmt 16, bulk / plain decode", get("bulk_read/b16s12m30"), get("plain_decode/b16s12m30"), 1.2);
+        ratio("multi-segment / single, getvec", get("getvec/bms80"), get("getvec/b80s3"), 1.5);
+        ratio("multi-segment / single, bulk", get("bulk_read/bms80"), get("bulk_read/b80s3"), 1.5);
+        std::printf("  %-42s %8.2f ns a call  (target <= 6: %s)\n", "aduphys in a C loop", get("aduphys/650000"),
+                    get("aduphys/650000") <= 6 ? "met" : "MISSED");
+        const double seek = get("seek_and_read/b212s2m30");
+        if (seek > 0)
+            std::printf("  %-42s %8.2f us  (target <= 5: %s)\n", "isigsettime + one getvec", seek / 1000,
+                        seek <= 5000 ? "met" : "MISSED");
     }
 
 private:
     double get(const std::string &name) {
         auto it = ns_.find(name);
         return it == ns_.end() ? 0 : it->second;
+    }
+    static void ratio(const char *what, double a, double b, double limit) {
+        if (a <= 0 || b <= 0) return;
+        std::printf("  %-42s %8.2f / %8.2f = %5.2f  (target <= %g: %s)\n", what, a, b, a / b, limit,
+                    a / b <= limit ? "met" : "MISSED");
     }
     static void target(const char *what, double ns, double limit) {
         if (ns <= 0) return;
@@ -391,6 +515,7 @@ int main(int argc, char **argv) {
     wfdbquiet();
     std::fprintf(stderr, "records in %s\n", g_dir.c_str());
     for (const RecordShape &r : kShapes) write_record(r);
+    write_multi_segment();
     write_annotations("b212s2m30", 200000);
 
     auto ms = [](benchmark::internal::Benchmark *b) {
@@ -404,7 +529,14 @@ int main(int argc, char **argv) {
         ms(benchmark::RegisterBenchmark(("getvec/" + n).c_str(), BM_getvec, r));
         ms(benchmark::RegisterBenchmark(("getframe/" + n).c_str(), BM_getframe, r));
         ms(benchmark::RegisterBenchmark(("plain_decode/" + n).c_str(), BM_plain_decode, r));
+        ms(benchmark::RegisterBenchmark(("bulk_read/" + n).c_str(), BM_bulk_read, r));
     }
+    for (const RecordShape *r : {&kMulti, &kSingle80}) {
+        std::string n = r->name;
+        ms(benchmark::RegisterBenchmark(("getvec/" + n).c_str(), BM_getvec, r));
+        ms(benchmark::RegisterBenchmark(("bulk_read/" + n).c_str(), BM_bulk_read, r));
+    }
+    benchmark::RegisterBenchmark("aduphys/650000", BM_aduphys)->ComputeStatistics("min", best_of);
     benchmark::RegisterBenchmark("seek_and_read/b212s2m30", BM_seek, &kShapes[0])
         ->ComputeStatistics("min", best_of);
     ms(benchmark::RegisterBenchmark("window_3600/b212s2m30", BM_window, &kShapes[0]));

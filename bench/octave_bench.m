@@ -13,9 +13,17 @@ function octave_bench()
   t = {};
   t(end+1, :) = row('getvec(2), 30 min fmt 212', @() read_all('b212s2m30', 2), 648000, 25, 12);
   t(end+1, :) = row('getvec(2), 30 min fmt 16', @() read_all('b16s2m30', 2), 648000, 25, 12);
-  if exist(fullfile(getenv('VORD_RECORDS'), '100.hea'), 'file')
+  have100 = exist(fullfile(getenv('VORD_RECORDS'), '100.hea'), 'file');
+  if have100
     t(end+1, :) = row('getvec(2), record 100', @() read_all('100', 2), 650000, 25, 12);
+    t(end+1, :) = row('floor: zeros(650000, 2)', @() make_zeros(650000), 650000, 25, NaN);
+    t(end+1, :) = row('physical read of record 100', @() physical_read('100'), 650000, 25, 6);
+    t(end+1, :) = row('aduphys(0, A(:,1)), record 100', @() convert_column('100'), 650000, 25, NaN);
+    t(end+1, :) = row('floor: (A(:,1) - 1024) / 200', @() octave_column('100'), 650000, 25, NaN);
+    t(end+1, :) = row('getvec(2, 3600, t): 100 windows, rec 100', @() windows('100'), 360000, 15, 2);
   end
+  t(end+1, :) = row('getvec(3), 23 segments fmt 80', @() read_all('bms80', 3), 605400, 15, NaN);
+  t(end+1, :) = row('getvec(3), one segment fmt 80', @() read_all('b80s3', 3), 605400, 15, NaN);
   t(end+1, :) = row('getvec(12), 30 min fmt 212', @() read_all('b212s12m30', 12), 648000, 3, NaN);
   t(end+1, :) = row('getvec(2), 24 h fmt 212', @() read_all('b212s2h24', 2), 31104000, 2, NaN);
   t(end+1, :) = row('getvec(2), 24 h fmt 16', @() read_all('b16s2h24', 2), 31104000, 2, NaN);
@@ -25,6 +33,9 @@ function octave_bench()
   t(end+1, :) = row('putvec of 650000x2, fmt 16', @() write_matrix(16), 650000, 5, NaN);
   t(end+1, :) = row('putvec of 650000x2, fmt 212', @() write_matrix(212), 650000, 5, NaN);
   t(end+1, :) = row('getann of 200000 annotations', @() read_annotations(), 200000, 3, NaN);
+  % One by one: each call costs one annotation, not the rest of the file.
+  t(end+1, :) = row('getann(0, 1) x 1000 of 200000', @() annotations_one_by_one(1, 1000), 1000, 3, NaN);
+  t(end+1, :) = row('floor: getann(0, 0) x 1000', @() annotations_one_by_one(0, 1000), 1000, 3, NaN);
   if exist('bench_struct_floor', 'file') == 3
     t(end+1, :) = row('floor: same struct, element by element', @() bench_struct_floor(200000), 200000, 3, NaN);
     t(end+1, :) = row('floor: same struct, from columns', @() bench_struct_floor(200000, 'columns'), 200000, 5, NaN);
@@ -50,6 +61,16 @@ function octave_bench()
            fmt{1}, t{a, 2}, t{b, 2}, t{b, 2} / t{a, 2}, t{a, 2} * 1e6 / t{a, 3}, t{b, 2} * 1e6 / t{b, 3}, ...
            (t{a, 2} - za) * 1e6 / t{a, 3}, (t{b, 2} - zb) * 1e6 / t{b, 3});
   end
+  a = find(strcmp(t(:, 1), 'getann(0, 1) x 1000 of 200000'));
+  b = find(strcmp(t(:, 1), 'floor: getann(0, 0) x 1000'));
+  printf('\ngetann one by one / the same calls reading nothing: %.2f\n', t{a, 2} / t{b, 2});
+  printf('\nratios measured in this run (target)\n');
+  if have100
+    ratio(t, 'getvec(2), record 100', 'floor: zeros(650000, 2)', 1.5);
+    ratio(t, 'physical read of record 100', 'floor: zeros(650000, 2)', NaN);
+    ratio(t, 'aduphys(0, A(:,1)), record 100', 'floor: (A(:,1) - 1024) / 200', NaN);
+  end
+  ratio(t, 'getvec(3), 23 segments fmt 80', 'getvec(3), one segment fmt 80', 1.5);
   a = find(strcmp(t(:, 1), 'getann of 200000 annotations'));
   b = find(strcmp(t(:, 1), 'floor: same struct, element by element'));
   c = find(strcmp(t(:, 1), 'floor: same struct, from columns'));
@@ -79,6 +100,45 @@ function read_all(record, nsig)
   assert(size(X, 1) > 0);
 end
 
+function ratio(t, a, b, target)
+  x = t{strcmp(t(:, 1), a), 2};
+  y = t{strcmp(t(:, 1), b), 2};
+  verdict = '';
+  if ~isnan(target)
+    verdict = sprintf(' (target <= %g: %s)', target, ifelse(x / y <= target, 'met', 'MISSED'));
+  end
+  printf('  %-40s / %-30s = %5.2f%s\n', a, b, x / y, verdict);
+end
+
+% What a user does to read a record in physical units.
+function physical_read(record)
+  VORD_wfdbquit();
+  S = VORD_isigopen(record);
+  A = VORD_getvec(numel(S));
+  P1 = VORD_aduphys(0, A(:, 1));
+  P2 = VORD_aduphys(1, A(:, 2));
+  assert(numel(P1) == numel(P2));
+end
+
+function convert_column(record)
+  persistent A
+  if isempty(A)
+    VORD_wfdbquit(); VORD_isigopen(record); A = VORD_getvec(2);
+  end
+  VORD_isigopen(record);
+  P = VORD_aduphys(0, A(:, 1));
+  assert(numel(P) == size(A, 1));
+end
+
+function octave_column(record)
+  persistent A
+  if isempty(A)
+    VORD_wfdbquit(); VORD_isigopen(record); A = VORD_getvec(2);
+  end
+  P = (A(:, 1) - 1024) / 200;
+  assert(numel(P) == size(A, 1));
+end
+
 function make_zeros(n)
   X = zeros(n, 2);
   X(end) = 1;
@@ -106,6 +166,15 @@ function write_matrix(fmt)
   VORD_osigfopen(S);
   VORD_putvec(X);
   VORD_wfdbquit();
+end
+
+function annotations_one_by_one(limit, calls)
+  VORD_wfdbquit();
+  VORD_annopen('b212s2m30', struct('name', 'bnc', 'stat', 'WFDB_READ'));
+  for i = 1:calls
+    A = VORD_getann(0, limit);
+  end
+  assert(numel(A) == limit);
 end
 
 function read_annotations()

@@ -30,9 +30,11 @@ if command -v octave-cli >/dev/null; then
      --eval "addpath('$(pwd)/highlevel'); addpath('$mex'); addpath('$bench'); highlevel_bench")
   echo
   # Each probe in a fresh Octave, so that earlier calls leave no peak behind.
-  for probe in "b212s2m30 2" "b16s2m30 2" "b212s2h24 2"; do
+  probes=("b212s2m30 2" "b16s2m30 2" "b212s2h24 2" "bms80 3")
+  if [ -n "${VORD_RECORDS:-}" ]; then probes+=("100 2"); fi
+  for probe in "${probes[@]}"; do
     set -- $probe
-    (cd "$records" && WFDB=. timeout 600 octave-cli --no-history --norc \
+    (cd "$records" && WFDB=". ${VORD_RECORDS:-}" timeout 600 octave-cli --no-history --norc \
        --eval "addpath('$mex'); addpath('$bench'); memory_probe('$1', $2)")
   done
 fi

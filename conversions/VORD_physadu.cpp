@@ -3,5 +3,6 @@
 
 void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     vord::ElementwiseCall c = vord::signal_and_values("VORD_physadu", nrhs, plhs, prhs);
-    for (uint32_t i = 0; i < c.count; ++i) c.out[i] = physadu(c.signal, c.values[i]);
+    vord::convert_values(c, reinterpret_cast<const void *>(&physadu),
+                         [&](double v) -> double { return physadu(c.signal, v); });
 }

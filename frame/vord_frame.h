@@ -438,8 +438,30 @@ inline ElementwiseCall signal_and_values(const char *module, int nrhs, mxArray *
     // dimension list for mxGetN of a range input (1:5) and never frees it.
     const size_t rows = mxGetM(prhs[1]);
     const size_t cols = rows ? mxGetNumberOfElements(prhs[1]) / rows : mxGetN(prhs[1]);
-    plhs[0] = make_matrix(rows, cols);
+    // Every element is written: a large result goes back to Octave uncopied.
+    plhs[0] = make_filled_matrix(rows, cols);
     return ElementwiseCall{trunc_uint(signal), mxGetPr(prhs[1]), mxGetPr(plhs[0]), element_count(prhs[1])};
+}
+
+}  // namespace vord
+
+// Our library converts a whole array in one call (the calibration looked up
+// once); it answers -2 for a function that is not its own (a test double
+// bound under the same name), and other libraries lack it.
+extern "C" int wfdb_convert_amplitudes(const void *function, WFDB_Signal s, const double *in, double *out,
+                                       size_t n) __attribute__((weak));
+
+namespace vord {
+
+// Converts every value of the call with `function` (aduphys, physadu,
+// adumuv or muvadu, as the module is bound to it); `element` converts one
+// value the way the module passes it, for libraries without the array form.
+template <class Element>
+inline void convert_values(const ElementwiseCall &c, const void *function, Element element) {
+    if (c.count == 0) return;  // nothing to convert: the library is not called
+    if (wfdb_convert_amplitudes && wfdb_convert_amplitudes(function, c.signal, c.values, c.out, c.count) == 0)
+        return;
+    for (uint32_t i = 0; i < c.count; ++i) c.out[i] = element(c.values[i]);
 }
 
 }  // namespace vord

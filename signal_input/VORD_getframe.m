@@ -7,8 +7,9 @@
 %   Reads frames (every sample of every open signal in one frame interval:
 %   spf values for a signal with spf samples per frame) with the library's
 %   getframe. With FRAMESIZE alone, every frame of the record is read from
-%   frame 0 (the record is first counted with getframe, so also in
-%   high-resolution mode). With COUNT, COUNT frames are read from the current
+%   frame 0 (counted with getframe, so also in high-resolution mode); a read
+%   that fails on the way raises its error as with COUNT, never a shorter
+%   matrix. With COUNT, COUNT frames are read from the current
 %   position; with TIME as well, the input is first positioned at TIME (a
 %   positioning failure is not reported).
 %
@@ -29,6 +30,10 @@
 %     'Unexpected Failure'                        any other failure, end of
 %                                                 data included (its code is
 %                                                 printed first as "Error code: N")
+%     'No input signals are open.'                refused before any read, as
+%     'FRAMESIZE is larger than the N samples of a frame.'
+%                                                 (columns beyond one read would
+%                                                 hold no samples)
 %     'COUNT is too large: the matrix cannot be made.'
 %     'The first argument is too large: the matrix cannot be made.'
 %     'FRAMESIZE must be numeric.'                likewise COUNT and TIME;

@@ -6,8 +6,9 @@
 %
 %   Reads sample vectors (one value per open input signal) with the
 %   library's getvec. With NSIG alone, every vector of the record is read,
-%   from sample 0 to the end of the data (the record is counted first, then
-%   read). With COUNT, COUNT vectors are read from the current input
+%   from sample 0 to the end of the data; a read that fails on the way
+%   (a short signal file, a checksum mismatch, a missing segment) raises its
+%   error as with COUNT, never a shorter matrix. With COUNT, COUNT vectors are read from the current input
 %   position; with TIME as well, the input is first positioned at sample
 %   TIME (a positioning failure is not reported).
 %
@@ -29,6 +30,10 @@
 %     'Unexpected Failure'                        any other failure, end of
 %                                                 data included (its code is
 %                                                 printed first as "Error code: N")
+%     'No input signals are open.'                refused before any read, as
+%     'NSIG is larger than the N open input signals.'
+%                                                 (columns beyond one read would
+%                                                 hold no samples)
 %     'COUNT is too large: the matrix cannot be made.'
 %     'The first argument is too large: the matrix cannot be made.'
 %     'NSIG must be numeric.'                     likewise COUNT and TIME;

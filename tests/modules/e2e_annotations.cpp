@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vordtest;
@@ -194,6 +195,166 @@ TEST_F(E2eAnnotations, ContinuingWithinAnnotationsThatShareATime) {
     EXPECT_EQ(field_text(rest.out.get(), 0, "aux"), "x");
     EXPECT_EQ(field_number(rest.out.get(), 1, "anntyp"), 8);
     EXPECT_EQ(field_number(rest.out.get(), 2, "time"), 200);
+}
+
+// A SKIP word and its signed 32-bit interval (high 16-bit word first).
+void skip(Bytes &b, long interval) {
+    uint32_t v = static_cast<uint32_t>(static_cast<int32_t>(interval));
+    word(b, 59, 0);
+    b.insert(b.end(), {static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24),
+                       static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)});
+}
+
+void write_bytes(const std::string &name, const Bytes &b) {
+    write_file(name, std::string(b.begin(), b.end()));
+}
+
+std::vector<double> times_of(const mxArray *a) {
+    std::vector<double> t;
+    for (size_t i = 0; a && i < mxGetM(a); ++i) t.push_back(field_number(a, i, "time"));
+    return t;
+}
+
+// Files whose annotations a read that rewinds gets wrong, read in steps of
+// the given limits (0: no limit); every step must return exactly the
+// annotations that follow the previous one, in the file's order.
+TEST_F(E2eAnnotations, ReadsInStepsReturnTheFileInItsOwnOrder) {
+    struct Step { double limit; std::vector<double> times; std::vector<double> types; const char *message; };
+    struct Case { const char *name; Bytes file; std::vector<Step> steps; };
+    Bytes unordered, same_time, negative_first, cut;
+    // Times 100, 10, 110: the file is out of order.
+    word(unordered, NORMAL, 100);
+    skip(unordered, -90);
+    word(unordered, PVC, 0);
+    word(unordered, NORMAL, 100);
+    word(unordered, 0, 0);
+    // Three annotations at time 50 (two identical), then one at 60.
+    word(same_time, NORMAL, 50);
+    word(same_time, NORMAL, 0);
+    word(same_time, PVC, 0);
+    word(same_time, NORMAL, 10);
+    word(same_time, 0, 0);
+    // The first annotation at a negative time.
+    skip(negative_first, -5);
+    word(negative_first, NORMAL, 0);
+    word(negative_first, PVC, 12);
+    word(negative_first, 0, 0);
+    // Ten annotations; the file lacks its last byte, so the tenth (read one
+    // word ahead) is lost to the damage.
+    for (int i = 0; i < 10; ++i) word(cut, NORMAL, 10);
+    word(cut, 0, 0);
+    cut.pop_back();
+    const char *damage = "Failure: unexpected physical end of file";
+    Case cases[] = {
+        {"unordered", unordered,
+         {{1, {100}, {NORMAL}, ""}, {0, {10, 110}, {PVC, NORMAL}, ""}, {0, {}, {}, "End of file"}}},
+        {"same_time", same_time,
+         {{1, {50}, {NORMAL}, ""}, {0, {50, 50, 60}, {NORMAL, PVC, NORMAL}, ""}}},
+        {"same_time_by_two", same_time,
+         {{2, {50, 50}, {NORMAL, NORMAL}, ""}, {1, {50}, {PVC}, ""}, {5, {60}, {NORMAL}, ""}}},
+        {"negative_first", negative_first,
+         {{0, {-5, 7}, {NORMAL, PVC}, ""}}},
+        {"negative_first_by_one", negative_first,
+         {{1, {-5}, {NORMAL}, ""}, {1, {7}, {PVC}, ""}, {1, {}, {}, "End of file"}}},
+        {"cut", cut,
+         {{5, {10, 20, 30, 40, 50}, {NORMAL, NORMAL, NORMAL, NORMAL, NORMAL}, ""},
+          {10, {60, 70, 80, 90}, {NORMAL, NORMAL, NORMAL, NORMAL}, ""},
+          {0, {}, {}, damage}, {1, {}, {}, damage}}},
+        // A read of the whole rest that meets the damage fails: a short list
+        // would pass for the whole file.
+        {"cut_whole", cut, {{0, {}, {}, damage}, {1, {}, {}, damage}}},
+        {"cut_after_five", cut, {{5, {10, 20, 30, 40, 50}, {}, ""}, {0, {}, {}, damage}}},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(std::string("steps.") + c.name, c.file);
+        open("steps", c.name, "WFDB_READ");
+        for (size_t k = 0; k < c.steps.size(); ++k) {
+            SCOPED_TRACE(k);
+            const Step &st = c.steps[k];
+            Arr lim = num(st.limit);
+            Result r = get(0, st.limit > 0 ? lim.get() : nullptr);
+            EXPECT_EQ(r.message, st.message);
+            if (*st.message) continue;
+            EXPECT_EQ(times_of(r.out.get()), st.times);
+            for (size_t i = 0; i < st.types.size() && r.out && i < mxGetM(r.out.get()); ++i)
+                EXPECT_EQ(field_number(r.out.get(), i, "anntyp"), st.types[i]);
+        }
+        ASSERT_FALSE(call("VORD_iannclose", {num(0).get()}, 0).raised);
+    }
+}
+
+// Reading one annotator leaves the others where they were.
+TEST_F(E2eAnnotations, ReadingOneAnnotatorMovesNoOther) {
+    Bytes a, b;
+    for (int i = 0; i < 5; ++i) word(a, NORMAL, 10);  // 10 ... 50
+    word(a, 0, 0);
+    for (int i = 0; i < 4; ++i) word(b, PVC, 3);  // 3 ... 12
+    word(b, 0, 0);
+    write_bytes("two.a", a);
+    write_bytes("two.b", b);
+    std::vector<std::vector<Arr>> v(2);
+    v[0].push_back(str("a"));
+    v[0].push_back(str("WFDB_READ"));
+    v[1].push_back(str("b"));
+    v[1].push_back(str("WFDB_READ"));
+    Arr rec = str("two"), info = structs(2, 1, {"name", "stat"}, std::move(v));
+    ASSERT_FALSE(call("VORD_annopen", {rec.get(), info.get()}, 0).raised);
+    Arr three = num(3), one = num(1);
+    EXPECT_EQ(times_of(get(0, three.get()).out.get()), (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(times_of(get(1, one.get()).out.get()), (std::vector<double>{3}));
+    EXPECT_EQ(times_of(get(1).out.get()), (std::vector<double>{6, 9, 12}));
+    EXPECT_EQ(times_of(get(0).out.get()), (std::vector<double>{40, 50}));
+    EXPECT_EQ(get(1).message, "End of file");
+    EXPECT_EQ(get(0).message, "End of file");
+}
+
+// Another process writes the annotation file and flushes it: the file has
+// every annotation but not yet its end. The reader gets all but the last
+// (read one ahead), and its next call raises the missing end; once the
+// writer has closed the file, everything.
+TEST_F(E2eAnnotations, ReadingWhatAnotherProcessFlushed) {
+    int to[2], from[2];
+    ASSERT_EQ(pipe(to), 0);
+    ASSERT_EQ(pipe(from), 0);
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        WFDB_Anninfo a{const_cast<char *>("fl"), WFDB_WRITE};
+        int rc = annopen(const_cast<char *>("two"), &a, 1);
+        for (int i = 1; rc == 0 && i <= 4; ++i) {
+            WFDB_Annotation ann{};
+            ann.time = 100 * i;
+            ann.anntyp = NORMAL;
+            rc = putann(0, &ann);
+        }
+        wfdbflush();
+        char c = rc == 0 ? 'k' : 'x';
+        if (write(from[1], &c, 1) != 1 || read(to[0], &c, 1) != 1) _exit(2);
+        wfdbquit();
+        _exit(write(from[1], &c, 1) == 1 ? 0 : 3);
+    }
+    char c = 0;
+    ASSERT_EQ(read(from[0], &c, 1), 1);
+    ASSERT_EQ(c, 'k');
+    open("two", "fl", "WFDB_READ");
+    // A live file has no end marker yet: a limited read returns what is
+    // there, a read of the whole rest fails. No ASSERT before the writer is
+    // released: it would wait for ever.
+    Arr many = num(1e6);
+    Result r = get(0, many.get());
+    EXPECT_FALSE(r.raised) << r.message;
+    EXPECT_EQ(times_of(r.out.get()), (std::vector<double>{100, 200, 300}));
+    EXPECT_EQ(get(0).message, "Failure: unexpected physical end of file");
+    ASSERT_EQ(write(to[1], "q", 1), 1);
+    ASSERT_EQ(read(from[0], &c, 1), 1);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {to[0], to[1], from[0], from[1]}) close(fd);
+    open("two", "fl", "WFDB_READ");
+    EXPECT_EQ(times_of(get(0).out.get()), (std::vector<double>{100, 200, 300, 400}));
+    EXPECT_EQ(get(0).message, "End of file");
 }
 
 TEST_F(E2eAnnotations, OutOfOrderWritesAreSortedAtClose) {

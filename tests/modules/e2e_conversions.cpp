@@ -1,6 +1,7 @@
 // Conversion modules over our real library: the documented texts and values
 // end to end, with frequencies, base times and calibrations from real records.
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -166,6 +167,51 @@ TEST_F(ConversionsE2E, AmplitudesOfARealRecord) {
     EXPECT_EQ(number_of("VORD_strtim", {e.get()}), 21600);
     EXPECT_EQ(number_of("VORD_strtim", {minute.get()}), 21600);
     EXPECT_EQ(text_of("VORD_timstr", length.get()), "    1:00");
+}
+
+// Each module converts a whole matrix in one library call; every element
+// must be what the library's scalar call gives for it (the value truncated
+// as the module passes it), whatever the value: NaN, infinities, values out
+// of the int range, halves, for open signals and signals that are not open.
+TEST_F(ConversionsE2E, WholeArraysEqualTheScalarCalls) {
+    if (!use_shared_records()) GTEST_SKIP() << "no shared records";
+    char record[] = "100s";
+    WFDB_Siginfo si[2];
+    ASSERT_EQ(isigopen(record, si, 2), 2) << wfdberror();
+    const double inf = 1.0 / 0.0;
+    std::vector<double> values = {0, -0.0, 0.5, -0.5, 2.5, -2.5, 10.7, -10.7, 1024, 1224, 1e10, -1e10,
+                                  2147483647.0, 2147483648.0, -2147483648.0, -2147483649.0, inf, -inf,
+                                  0.0 / 0.0, 0.0025, -0.0025, 1e300};
+    for (int i = 0; i < 70000; ++i) values.push_back((i * 7919 % 40001 - 20000) * 0.173);  // several blocks
+    const size_t cols = 2, rows = values.size() / cols;
+    values.resize(rows * cols);
+    Arr in = nums(rows, cols, values);
+    auto truncated = [](double v) { return (v > -2147483649.0 && v < 2147483648.0) ? static_cast<int>(v) : INT_MIN; };
+    for (double signal : {0.0, 1.0, 5.0, -1.0}) {
+        Arr s = num(signal);
+        const WFDB_Signal sig = signal < 0 ? 4294967295u : static_cast<WFDB_Signal>(signal);
+        struct {
+            const char *module;
+            double (*scalar)(WFDB_Signal, double, int (*)(double));
+        } kinds[] = {
+            {"VORD_aduphys", [](WFDB_Signal g, double v, int (*t)(double)) { return aduphys(g, t(v)); }},
+            {"VORD_physadu", [](WFDB_Signal g, double v, int (*)(double)) { return double(physadu(g, v)); }},
+            {"VORD_adumuv", [](WFDB_Signal g, double v, int (*t)(double)) { return double(adumuv(g, t(v))); }},
+            {"VORD_muvadu", [](WFDB_Signal g, double v, int (*t)(double)) { return double(muvadu(g, t(v))); }},
+        };
+        for (const auto &k : kinds) {
+            Result r = call(k.module, {s.get(), in.get()});
+            ASSERT_FALSE(r.raised) << k.module << ": " << r.message;
+            ASSERT_EQ(mxGetM(r.out.get()), rows);
+            ASSERT_EQ(mxGetN(r.out.get()), cols);
+            const double *out = mxGetPr(r.out.get());
+            for (size_t i = 0; i < values.size(); ++i) {
+                const double want = k.scalar(sig, values[i], truncated);
+                ASSERT_EQ(std::memcmp(&out[i], &want, sizeof want), 0)
+                    << k.module << " signal " << signal << " value " << values[i] << ": " << out[i] << " " << want;
+            }
+        }
+    }
 }
 
 TEST_F(ConversionsE2E, BaseTimeAndCounterOfRealRecords) {

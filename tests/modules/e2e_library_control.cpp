@@ -89,11 +89,18 @@ TEST_F(LibraryControlE2E, ResampledReading) {
     for (int i = 0; i < 11 && getvec(v) > 0; ++i) got.push_back(v[0]);
     EXPECT_EQ(got, (std::vector<int>{0, 1, 1, 0, -1, 49, 100, 0, -100, 50, 200}));
 
-    // A refused frequency is reported and leaves the record's own.
+    // A refused frequency raises with the library's reason and leaves the
+    // record's own.
     Arr bad = num(-2.5);
-    call("VORD_setifreq", {bad.get()});
+    EXPECT_EQ(call("VORD_setifreq", {bad.get()}).message,
+              "The input frequency was refused: setifreq: improper frequency -2.5 (must be > 0)");
     EXPECT_EQ(text(call("VORD_wfdberror", {}).out.get()),
               "setifreq: improper frequency -2.5 (must be > 0)\n");
+    EXPECT_EQ(number(call("VORD_getifreq", {}).out.get()), 100);
+    Arr huge = num(1e9);
+    ASSERT_FALSE(call("VORD_setifreq", {f.get()}).raised);
+    EXPECT_EQ(call("VORD_setifreq", {huge.get()}).message,
+              "The input frequency was refused: setifreq: can't resample 100 Hz to 1e+09 Hz");
     EXPECT_EQ(number(call("VORD_getifreq", {}).out.get()), 100);
 }
 

@@ -206,13 +206,12 @@ TEST_F(SignalInputRecords, MultiSegmentInfoAndSeeks) {
     ASSERT_FALSE(v.raised) << v.message;
 }
 
-TEST_F(SignalInputRecords, MissingSegmentEndsTheOneInputRead) {
+TEST_F(SignalInputRecords, MissingSegmentFailsTheOneInputRead) {
     Arr r = str("checkpkg/237s");
     ASSERT_FALSE(call("VORD_isigopen", {r.get()}).raised);
     Arr six = num(6);
     Result all = call("VORD_getvec", {six.get()});
-    ASSERT_FALSE(all.raised);
-    EXPECT_EQ(mxGetM(all.out.get()), 2500u);
+    EXPECT_EQ(all.message, "Failure: unexpected physical end of file");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -209,7 +210,10 @@ struct Source {
     }
 };
 
-TEST_F(ScriptedAnnotations, GetannReadsTwiceAndHonoursTheLimit) {
+// Each annotation is read once and reading stops at the limit: the call log
+// shows exactly one getann per annotation returned (plus the one that ended
+// the file, where the limit did not stop first), and nothing is rewound.
+TEST_F(ScriptedAnnotations, GetannReadsOnceUpToTheLimit) {
     Source s;
     for (long t : {10, 20, 30, 40, 50}) s.add(t);
     s.fix_aux();
@@ -222,21 +226,23 @@ TEST_F(ScriptedAnnotations, GetannReadsTwiceAndHonoursTheLimit) {
     EXPECT_EQ(mxGetN(r.out.get()), 1u);
     EXPECT_EQ(field_names(r.out.get()), (std::vector<std::string>{"time", "anntyp", "subtyp", "chan", "num", "aux"}));
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(field_number(r.out.get(), i, "time"), 10.0 * (i + 1));
-    // First read, the counting pass to -1, the rewind, three more reads.
-    std::vector<std::string> want(6, "getann(0, ptr)");
-    want.push_back("iannsettime(10)");
-    for (int i = 0; i < 3; ++i) want.push_back("getann(0, ptr)");
-    EXPECT_EQ(scripted::calls(), want);
-    // The next call goes on from there.
+    EXPECT_EQ(scripted::calls(), std::vector<std::string>(3, "getann(0, ptr)"));
+    // The next call goes on from there, to the end.
+    scripted::reset();
+    s.install();
     Result rest = call("VORD_getann", {an.get()});
     ASSERT_FALSE(rest.raised);
     EXPECT_EQ(mxGetM(rest.out.get()), 2u);
     EXPECT_EQ(field_number(rest.out.get(), 0, "time"), 40);
+    EXPECT_EQ(scripted::calls(), std::vector<std::string>(3, "getann(0, ptr)"));
 
-    struct Limit { double limit; size_t count; } limits[] = {
-        {5, 5}, {7, 5}, {std::nan(""), 5}, {2.9, 2}, {0, 0}, {1, 1}};
+    struct Limit { double limit; size_t count, reads; } limits[] = {
+        {5, 5, 5}, {7, 5, 6}, {std::nan(""), 5, 6}, {INFINITY, 5, 6}, {1e10, 5, 6},
+        {4294967295.0, 5, 6}, {2.9, 2, 2}, {0, 0, 0}, {-0.5, 0, 0}, {1, 1, 1}};
     for (auto &l : limits) {
         SCOPED_TRACE(l.limit);
+        scripted::reset();
+        s.install();
         s.pos = 0;
         Arr lim = num(l.limit);
         Result x = call("VORD_getann", {an.get(), lim.get()});
@@ -244,6 +250,8 @@ TEST_F(ScriptedAnnotations, GetannReadsTwiceAndHonoursTheLimit) {
         EXPECT_EQ(mxGetM(x.out.get()), l.count);
         EXPECT_EQ(mxGetN(x.out.get()), 1u);
         EXPECT_EQ(field_names(x.out.get()).size(), 6u);
+        EXPECT_EQ(scripted::calls(), std::vector<std::string>(l.reads, "getann(0, ptr)"));
+        EXPECT_EQ(s.pos, l.count);
     }
     // Three inputs: no limit.
     s.pos = 0;
@@ -252,9 +260,40 @@ TEST_F(ScriptedAnnotations, GetannReadsTwiceAndHonoursTheLimit) {
     EXPECT_EQ(mxGetM(all.out.get()), 5u);
 }
 
-// The library hides a definitions table's time-0 notes only when it opens a
-// file; the rewind to time 0 brings them back, and they are skipped.
-TEST_F(ScriptedAnnotations, GetannSkipsWhatTheRewindBringsBack) {
+// Many annotations, each with its own text: the buffers grow past their
+// first size, and every text stays the one read with its annotation (the
+// library's aux buffer is reused by the next read).
+TEST_F(ScriptedAnnotations, GetannKeepsEveryTextAcrossGrowth) {
+    const long n = 3000;
+    long next = 0;
+    unsigned char text[8];
+    scripted::script().getann = [&](WFDB_Annotator, WFDB_Annotation *p) {
+        if (next == n) return -1;
+        *p = WFDB_Annotation{};
+        p->time = next;
+        p->anntyp = static_cast<char>(next % 50);
+        if (next % 3 == 0) {
+            int k = std::snprintf(reinterpret_cast<char *>(text + 1), sizeof text - 1, "%ld", next);
+            text[0] = static_cast<unsigned char>(k);
+            p->aux = text;
+        }
+        ++next;
+        return 0;
+    };
+    Arr an = num(0);
+    Result r = call("VORD_getann", {an.get()});
+    ASSERT_FALSE(r.raised) << r.message;
+    ASSERT_EQ(mxGetM(r.out.get()), static_cast<size_t>(n));
+    for (long i = 0; i < n; ++i) {
+        ASSERT_EQ(field_number(r.out.get(), i, "time"), i);
+        ASSERT_EQ(field_number(r.out.get(), i, "anntyp"), i % 50);
+        ASSERT_EQ(field_text(r.out.get(), i, "aux"), i % 3 == 0 ? std::to_string(i) : "") << i;
+    }
+}
+
+// The library hides a definitions table's time-0 notes when it opens a file:
+// reading on from there returns what follows them, and only that.
+TEST_F(ScriptedAnnotations, GetannReadsOnAfterADefinitionsTable) {
     Source s;
     s.add(0, 22, 0, {4, '#', '#', ' ', 'x'});
     s.add(0, 1);
@@ -315,13 +354,18 @@ TEST_F(ScriptedAnnotations, GetannStatusMessages) {
         EXPECT_EQ(r.message, f.message);
         EXPECT_EQ(r.printed, f.printed);
     }
-    // In the counting pass -2 is only an unknown code.
-    struct Later { int status; const char *message; const char *printed; } later[] = {
-        {-3, "Failure: unexpected physical end of file", ""},
-        {-2, "Unknown error", "Error code: -2\n"},
-        {1, "Unknown error", "Error code: 1\n"},
+    // After the first annotation: the end of the file ends the call; the
+    // damage (-3) fails a read without a limit (a limited read returns what
+    // came before it: GetannLimitedReadStopsAtTheDamage); any other status is
+    // an unknown code and nothing is returned.
+    struct Later { int status; size_t rows; const char *message; const char *printed; } later[] = {
+        {-1, 2, "", ""},
+        {-3, 0, "Failure: unexpected physical end of file", ""},
+        {-2, 0, "Unknown error", "Error code: -2\n"},
+        {1, 0, "Unknown error", "Error code: 1\n"},
     };
     for (auto &l : later) {
+        SCOPED_TRACE(l.status);
         scripted::reset();
         int status = l.status, n = 0;
         scripted::script().getann = [status, &n](WFDB_Annotator, WFDB_Annotation *p) {
@@ -329,10 +373,33 @@ TEST_F(ScriptedAnnotations, GetannStatusMessages) {
             return n++ < 2 ? 0 : status;
         };
         Result r = call("VORD_getann", {an.get()});
+        EXPECT_EQ(r.raised, l.rows == 0);
         EXPECT_EQ(r.message, l.message);
         EXPECT_EQ(r.printed, l.printed);
+        if (l.rows) {
+            ASSERT_NE(r.out, nullptr);
+            EXPECT_EQ(mxGetM(r.out.get()), l.rows);
+        }
         EXPECT_TRUE(scripted::calls_of("iannsettime").empty());
+        if (l.status == -3) {
+            Result next = call("VORD_getann", {an.get()});
+            EXPECT_EQ(next.message, "Failure: unexpected physical end of file");
+        }
     }
+}
+
+TEST_F(ScriptedAnnotations, GetannLimitedReadStopsAtTheDamage) {
+    Arr an = num(0), ten = num(10);
+    int n = 0;
+    scripted::script().getann = [&n](WFDB_Annotator, WFDB_Annotation *p) {
+        p->time = 5;
+        return n++ < 2 ? 0 : -3;
+    };
+    Result r = call("VORD_getann", {an.get(), ten.get()});
+    ASSERT_FALSE(r.raised) << r.message;
+    EXPECT_EQ(mxGetM(r.out.get()), 2u);
+    Result next = call("VORD_getann", {an.get(), ten.get()});
+    EXPECT_EQ(next.message, "Failure: unexpected physical end of file");
 }
 
 TEST_F(ScriptedAnnotations, GetannRefusesANegativeLimitBeforeReading) {
@@ -355,20 +422,6 @@ TEST_F(ScriptedAnnotations, GetannRefusesANegativeLimitBeforeReading) {
     EXPECT_EQ(mxGetN(r.out.get()), 1u);
     EXPECT_EQ(field_names(r.out.get()).size(), 6u);
     EXPECT_EQ(s.pos, 0u);
-}
-
-TEST_F(ScriptedAnnotations, GetannSecondPassFailureIsReported) {
-    int n = 0;
-    scripted::script().getann = [&n](WFDB_Annotator, WFDB_Annotation *p) {
-        p->time = 1;
-        ++n;
-        // Two counted (then -1), but the second pass sees only one.
-        return (n == 3 || n >= 5) ? -1 : 0;
-    };
-    Arr an = num(0);
-    Result r = call("VORD_getann", {an.get()});
-    EXPECT_TRUE(r.raised);
-    EXPECT_EQ(r.message, "Failure: the annotations changed while they were read");
 }
 
 // ---- VORD_iannsettime ----

@@ -197,6 +197,24 @@ TEST_F(LibraryControl, DoubleSettersPassTheFirstElementUnchanged) {
     }
 }
 
+// A frequency the library refuses raises with the library's message (its
+// line end dropped); an accepted one raises nothing.
+TEST_F(LibraryControl, SetifreqRaisesWhatTheLibraryRefuses) {
+    Arr f = num(1e9);
+    scripted::script().setifreq = [](WFDB_Frequency) { return -1; };
+    scripted::script().wfdberror = [] { return const_cast<char *>("setifreq: can't resample 360 Hz to 1e+09 Hz\n"); };
+    Result r = call("VORD_setifreq", {f.get()});
+    EXPECT_EQ(r.message, "The input frequency was refused: setifreq: can't resample 360 Hz to 1e+09 Hz");
+    EXPECT_EQ(scripted::calls(), (Calls{"setifreq(1e+09)", "wfdberror()"}));
+    scripted::reset();
+    scripted::script().setifreq = [](WFDB_Frequency) { return -1; };
+    EXPECT_EQ(call("VORD_setifreq", {f.get()}).message, "The input frequency was refused: ");
+    scripted::reset();
+    scripted::script().setifreq = [](WFDB_Frequency) { return 0; };
+    EXPECT_FALSE(call("VORD_setifreq", {f.get()}).raised);
+    EXPECT_EQ(scripted::calls(), (Calls{"setifreq(1e+09)"}));
+}
+
 TEST_F(LibraryControl, SignalGettersTruncateTheSignalNumber) {
     Arr a = num(2.9), b = num(-0.5), c = num(-1), d = num(NAN), e = num(4294967296.0 + 5);
     struct Case {

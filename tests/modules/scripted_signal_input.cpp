@@ -26,8 +26,9 @@ class SignalInput : public scripted::Test {
 protected:
     void SetUp() override {
         scripted::Test::SetUp();
-        g_vector_size = 0;
-        g_frame_size = 0;
+        // As with a record of 8 signals open: wide enough for every read below.
+        g_vector_size = 8;
+        g_frame_size = 8;
         reads_ = 0;
     }
     static int reads_;
@@ -120,26 +121,87 @@ TEST_F(SignalInput, GetvecOneInputCountsThenReadsFromZero) {
     EXPECT_EQ(number(res.out.get(), 0), 60);  // the 7th read of the scripted reader
 }
 
-TEST_F(SignalInput, GetvecOneInputStopsQuietlyAtAFailure) {
+TEST_F(SignalInput, GetvecOneInputEndsAtTheEndOfDataAndRaisesAFailure) {
+    // The counting pass ends quietly at the end of the data (-1, or 0 with
+    // nothing left); a failing read (-3, -4, ...) is raised as the row loop
+    // raises it, at that read: a short matrix is never a success.
+    struct Case {
+        int fail;
+        bool raised;
+        const char *message, *printed;
+    } cases[] = {
+        {-1, false, "", ""},
+        {0, false, "", ""},
+        {-3, true, "Failure: unexpected physical end of file", ""},
+        {-4, true, "Failure: checksum error", ""},
+        {-2, true, "Unexpected Failure", "Error code: -2\n"},
+    };
+    static Reader reader;
+    for (const Case &c : cases) {
+        scripted::reset();
+        reader = Reader();
+        reader.good = 5;
+        reader.fail = c.fail;
+        scripted::script().getvec = [](WFDB_Sample *v) { return reader(v); };
+        // Positioning at 0 starts the record again.
+        scripted::script().isigsettime = [](WFDB_Time) {
+            reader.calls = 0;
+            return 0;
+        };
+        Arr n = num(2);
+        Result res = call("VORD_getvec", {n.get()});
+        EXPECT_EQ(res.raised, c.raised) << c.fail;
+        EXPECT_EQ(res.message, c.message) << c.fail;
+        EXPECT_EQ(res.printed, c.printed) << c.fail;
+        if (c.raised) {
+            EXPECT_EQ(reader.calls, 6) << c.fail;  // stopped at the failing read
+            EXPECT_EQ(scripted::calls_of("isigsettime").size(), 1u);
+            continue;
+        }
+        ASSERT_NE(res.out, nullptr);
+        EXPECT_EQ(mxGetM(res.out.get()), 5u);
+        EXPECT_EQ(number(res.out.get(), 4), 40);
+        EXPECT_EQ(reader.calls, 5);
+    }
+}
+
+TEST_F(SignalInput, WidthBeyondOneReadIsRefusedBeforeAnyRead) {
+    struct Case {
+        const char *module;
+        int vector_size, frame_size;
+        double width;
+        const char *message;
+    } cases[] = {
+        {"VORD_getvec", 0, 0, 2, "No input signals are open."},
+        {"VORD_getframe", 0, 0, 1, "No input signals are open."},
+        {"VORD_getvec", 2, 4, 3, "NSIG is larger than the 2 open input signals."},
+        {"VORD_getframe", 2, 4, 5, "FRAMESIZE is larger than the 4 samples of a frame."},
+        {"VORD_getvec", 2, 4, 1e9, "NSIG is larger than the 2 open input signals."},
+    };
+    for (const Case &c : cases) {
+        g_vector_size = c.vector_size;
+        g_frame_size = c.frame_size;
+        Arr w = num(c.width), count = num(1);
+        for (int nrhs : {1, 2}) {
+            scripted::reset();
+            Result res = nrhs == 1 ? call(c.module, {w.get()}) : call(c.module, {w.get(), count.get()});
+            EXPECT_EQ(res.message, c.message) << c.module << " " << c.width;
+            EXPECT_TRUE(scripted::calls().empty());
+        }
+    }
+    // Fewer columns than a read gives: the first ones.
+    g_vector_size = 4;
     static Reader reader;
     reader = Reader();
-    reader.good = 5;
-    reader.fail = -3;
+    reader.width = 4;
     scripted::script().getvec = [](WFDB_Sample *v) { return reader(v); };
-    // Positioning at 0 starts the record again.
-    scripted::script().isigsettime = [](WFDB_Time) {
-        reader.calls = 0;
-        return 0;
-    };
-    Arr n = num(2);
-    Result res = call("VORD_getvec", {n.get()});
-    // The counting pass stops at the failing sixth read without a message;
-    // the matrix holds the five vectors before it.
+    Arr one = num(1), two = num(2);
+    Result res = call("VORD_getvec", {one.get(), two.get()});
     ASSERT_FALSE(res.raised) << res.message;
-    EXPECT_EQ(res.printed, "");
-    EXPECT_EQ(mxGetM(res.out.get()), 5u);
-    EXPECT_EQ(number(res.out.get(), 4), 40);
-    EXPECT_EQ(reader.calls, 5);
+    ASSERT_EQ(mxGetM(res.out.get()), 2u);
+    ASSERT_EQ(mxGetN(res.out.get()), 1u);
+    EXPECT_EQ(number(res.out.get(), 0), 0);
+    EXPECT_EQ(number(res.out.get(), 1), 10);
 }
 
 TEST_F(SignalInput, GetframeCountsAndFillsWithGetframe) {

@@ -1,10 +1,12 @@
 // Amplitudes: aduphys, physadu, adumuv, muvadu, over the calibration of the
-// open input signals (output signals are never consulted).
+// open input signals (output signals are never consulted), one value at a
+// time or a whole array at once (wfdb_convert_amplitudes).
 #include "instance.hpp"
 
 #include <wfdb/wfdb.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 
 namespace wfdb {
@@ -12,29 +14,48 @@ namespace wfdb {
 namespace {
 
 // Gain (0 means the default) and baseline of input signal s; the defaults
-// when s is not an open input signal.
-void calibration(WFDB_Signal s, double &gain, int &baseline) {
-    gain = WFDB_DEFGAIN;
-    baseline = 0;
-    if (s < input_signal_count() && input_signal_calibration(s, gain, baseline)) {
-        if (gain == 0) gain = WFDB_DEFGAIN;
-    } else {
-        gain = WFDB_DEFGAIN;
-        baseline = 0;
+// when s is not an open input signal. Read straight from the input state:
+// these functions are called once per sample.
+struct Calibration {
+    double gain = WFDB_DEFGAIN;
+    int baseline = 0;
+};
+
+inline Calibration calibration(WFDB_Signal s) {
+    Calibration c;
+    const InputState &st = instance().input;
+    if (s < st.signals.size()) {
+        const SignalSpec &p = st.signals[s].params;
+        if (p.gain != 0) c.gain = p.gain;
+        c.baseline = p.baseline;
     }
+    return c;
 }
 
 // Round half away from zero into an int; NaN and values outside the int
 // range give INT_MIN (what the library's C cast gives on x86).
-int round_int(double x) {
+inline int round_int(double x) {
     double r = x >= 0 ? x + 0.5 : x - 0.5;
     if (!(r > -2147483649.0 && r < 2147483648.0)) return INT_MIN;
     return static_cast<int>(r);
 }
 
 // int addition that wraps instead of overflowing.
-int wrap_add(int a, int b) {
+inline int wrap_add(int a, int b) {
     return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// The conversions themselves, shared by the scalar and the array forms.
+inline double to_phys(const Calibration &c, int a) { return (static_cast<double>(a) - c.baseline) / c.gain; }
+inline int to_adu(const Calibration &c, double v) { return wrap_add(round_int(v * c.gain), c.baseline); }
+inline int to_muv(const Calibration &c, int a) { return round_int(static_cast<double>(a) * 1000 / c.gain); }
+inline int from_muv(const Calibration &c, int v) { return round_int(c.gain * v * 0.001); }
+
+// Signed 32-bit truncation of an array element; out of range, infinite or
+// NaN gives INT_MIN (as the modules convert a value for the scalar calls).
+inline int trunc_int(double v) {
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT_MIN;
+    return static_cast<int>(v);
 }
 
 }  // namespace
@@ -44,37 +65,56 @@ int wrap_add(int a, int b) {
 using namespace wfdb;
 
 WFDB_API double aduphys(WFDB_Signal s, WFDB_Sample a) {
-    return guarded("aduphys", 0.0, [&] {
-        double gain;
-        int baseline;
-        calibration(s, gain, baseline);
-        return (static_cast<double>(a) - baseline) / gain;
-    });
+    return guarded("aduphys", 0.0, [&] { return to_phys(calibration(s), a); });
 }
 
 WFDB_API WFDB_Sample physadu(WFDB_Signal s, double v) {
-    return guarded("physadu", 0, [&] {
-        double gain;
-        int baseline;
-        calibration(s, gain, baseline);
-        return wrap_add(round_int(v * gain), baseline);
-    });
+    return guarded("physadu", 0, [&] { return to_adu(calibration(s), v); });
 }
 
 WFDB_API int adumuv(WFDB_Signal s, WFDB_Sample a) {
-    return guarded("adumuv", 0, [&] {
-        double gain;
-        int baseline;
-        calibration(s, gain, baseline);
-        return round_int(static_cast<double>(a) * 1000 / gain);
-    });
+    return guarded("adumuv", 0, [&] { return to_muv(calibration(s), a); });
 }
 
 WFDB_API WFDB_Sample muvadu(WFDB_Signal s, int v) {
-    return guarded("muvadu", 0, [&] {
-        double gain;
-        int baseline;
-        calibration(s, gain, baseline);
-        return round_int(gain * v * 0.001);
-    });
+    return guarded("muvadu", 0, [&] { return from_muv(calibration(s), v); });
 }
+
+// The four as this library defines them (hidden: a caller bound to another
+// library's functions of the same names is told apart).
+extern "C" double wfdb_own_aduphys(WFDB_Signal, WFDB_Sample) __attribute__((alias("aduphys"), visibility("hidden")));
+extern "C" WFDB_Sample wfdb_own_physadu(WFDB_Signal, double) __attribute__((alias("physadu"), visibility("hidden")));
+extern "C" int wfdb_own_adumuv(WFDB_Signal, WFDB_Sample) __attribute__((alias("adumuv"), visibility("hidden")));
+extern "C" WFDB_Sample wfdb_own_muvadu(WFDB_Signal, int) __attribute__((alias("muvadu"), visibility("hidden")));
+
+namespace {
+
+int convert(const void *function, WFDB_Signal s, const double *in, double *out, size_t n) {
+    const Calibration c = calibration(s);
+    if (function == reinterpret_cast<const void *>(&wfdb_own_aduphys)) {
+        for (size_t i = 0; i < n; ++i) out[i] = to_phys(c, trunc_int(in[i]));
+    } else if (function == reinterpret_cast<const void *>(&wfdb_own_physadu)) {
+        for (size_t i = 0; i < n; ++i) out[i] = to_adu(c, in[i]);
+    } else if (function == reinterpret_cast<const void *>(&wfdb_own_adumuv)) {
+        for (size_t i = 0; i < n; ++i) out[i] = to_muv(c, trunc_int(in[i]));
+    } else if (function == reinterpret_cast<const void *>(&wfdb_own_muvadu)) {
+        for (size_t i = 0; i < n; ++i) out[i] = from_muv(c, trunc_int(in[i]));
+    } else {
+        return -2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Extension of this library: converts n values for signal s with
+// `function` (the caller's aduphys, physadu, adumuv or muvadu), the
+// calibration looked up once. Each value goes in as the scalar call takes
+// it (signed 32-bit truncation, INT_MIN where out of range or NaN, for the
+// three that take an integer); each result comes back as a double. Returns
+// 0, or -2 (nothing converted) when `function` is not one of this library's.
+WFDB_API int wfdb_convert_amplitudes(const void *function, WFDB_Signal s, const double *in, double *out,
+                                     size_t n) {
+    return guarded("wfdb_convert_amplitudes", -1, [&] { return convert(function, s, in, out, n); });
+}
+

@@ -53,6 +53,13 @@ inline int32_t sign_extend(int32_t v, int bits) {
 // 32); null for format 0, the FLAC formats and unknown formats.
 const SampleCodec *find_sample_codec(int format);
 
+// Format 212's decoders: the portable loop and the vectorised one (x86-64
+// with SSSE3 and SSE4.1; elsewhere the portable loop), which the codec uses
+// where the processor has them. Same contract as SampleCodec::decode.
+size_t decode212_portable(const uint8_t *bytes, size_t available, int32_t *samples, size_t count);
+size_t decode212_vector(const uint8_t *bytes, size_t available, int32_t *samples, size_t count);
+bool decode212_vector_available();
+
 // True for 508, 516 and 524.
 bool is_flac_format(int format);
 

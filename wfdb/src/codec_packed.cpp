@@ -3,6 +3,10 @@
 // decode in a branch-free loop; only a trailing partial unit is special.
 #include "codec.hpp"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace wfdb {
 
 namespace {
@@ -12,7 +16,9 @@ inline int32_t sx10(uint32_t v) { return static_cast<int32_t>(((v & 0x3FFu) ^ 0x
 inline uint32_t u(int32_t v) { return static_cast<uint32_t>(v); }
 
 // ---- 212
-size_t decode212(const uint8_t *b, size_t available, int32_t *s, size_t count) {
+}  // namespace
+
+size_t decode212_portable(const uint8_t *b, size_t available, int32_t *s, size_t count) {
     const size_t units = available / 3, pairs = count / 2;
     const size_t whole = units < pairs ? units : pairs;
     for (size_t k = 0; k < whole; ++k) {
@@ -30,6 +36,53 @@ size_t decode212(const uint8_t *b, size_t available, int32_t *s, size_t count) {
     }
     return n;
 }
+
+#if defined(__x86_64__)
+// Four units (12 bytes) per step: one shuffle puts each sample's two bytes
+// in a 16-bit lane (B0 B1 for the first sample of a unit, B2 B1 for the
+// second), masks move the nibbles into place, and the 12-bit values are
+// sign-extended and widened to 32 bits. Loads read 16 bytes, so the last
+// steps and a partial unit are left to the portable loop.
+__attribute__((target("ssse3,sse4.1"))) size_t decode212_vector(const uint8_t *b, size_t available, int32_t *s,
+                                                                  size_t count) {
+    const size_t units = available / 3, pairs = count / 2;
+    const size_t whole = units < pairs ? units : pairs;
+    const __m128i order = _mm_setr_epi8(0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10);
+    const __m128i low12 = _mm_set1_epi32(0x00000FFF);          // first sample of a unit: B0 | B1 low nibble
+    const __m128i byte2 = _mm_set1_epi32(0x00FF0000);          // second: B2 ...
+    const __m128i nibble = _mm_set1_epi32(0x0F000000);         // ... and B1's high nibble above it
+    const __m128i sign = _mm_set1_epi16(0x0800);
+    size_t k = 0;
+    // 16 bytes must be readable from b + 3k.
+    for (; k + 4 <= whole && 3 * k + 16 <= available; k += 4) {
+        __m128i x = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 3 * k)), order);
+        __m128i v = _mm_or_si128(_mm_and_si128(x, low12),
+                                 _mm_or_si128(_mm_and_si128(x, byte2), _mm_and_si128(_mm_srli_epi32(x, 4), nibble)));
+        v = _mm_sub_epi16(_mm_xor_si128(v, sign), sign);  // 12 -> 16 bits, per 16-bit lane
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(s + 2 * k), _mm_cvtepi16_epi32(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(s + 2 * k + 4), _mm_cvtepi16_epi32(_mm_srli_si128(v, 8)));
+    }
+    return 2 * k + decode212_portable(b + 3 * k, available - 3 * k, s + 2 * k, count - 2 * k);
+}
+
+bool decode212_vector_available() {
+    static const bool yes = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+    return yes;
+}
+#else
+size_t decode212_vector(const uint8_t *b, size_t available, int32_t *s, size_t count) {
+    return decode212_portable(b, available, s, count);
+}
+bool decode212_vector_available() { return false; }
+#endif
+
+namespace {
+
+size_t decode212(const uint8_t *b, size_t available, int32_t *s, size_t count) {
+    return decode212_vector_available() ? decode212_vector(b, available, s, count)
+                                        : decode212_portable(b, available, s, count);
+}
+
 size_t encode212(const int32_t *s, size_t count, uint8_t *b) {
     const size_t pairs = count / 2;
     for (size_t k = 0; k < pairs; ++k) {

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,18 +21,47 @@ namespace wfdb {
 namespace {
 
 constexpr size_t block_size = 64 * 1024;
+constexpr size_t seek_fill = 16 * 1024;  // first read after a seek
+constexpr size_t smallest_buffer = 1024;
+
+// The process's descriptor limit, or 0 when it has none.
+long descriptor_limit() {
+    struct rlimit rl;
+    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return 0;
+    return rl.rlim_cur > static_cast<rlim_t>(LONG_MAX) ? LONG_MAX : static_cast<long>(rl.rlim_cur);
+}
+
+// Descriptors below the limit that the library never takes: its host (the
+// MEX host, a program) must still be able to open files of its own.
+long descriptor_reserve(long limit) { return std::max(16L, limit / 8); }
+
+// False (the descriptor closed, errno EMFILE) when fd lies in the reserve:
+// descriptors are handed out lowest first, so every one below it is in use.
+bool keep_descriptor(int fd) {
+    long limit = descriptor_limit();
+    if (limit == 0 || fd < limit - descriptor_reserve(limit)) return true;
+    ::close(fd);
+    errno = EMFILE;
+    return false;
+}
 
 std::pair<uint64_t, uint64_t> identity(const struct stat &st) {
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
-// A local file (or standard input) read through one large buffer.
+// A local file (or standard input) read through one buffer, allocated at the
+// first read that needs it.
 class LocalInput final : public InputFile {
 public:
-    LocalInput(int fd, std::string name, bool owned)
-        : fd_(fd), owned_(owned), name_(std::move(name)), buffer_(block_size) {
+    LocalInput(int fd, std::string name, bool owned, size_t buffer_bytes = block_size)
+        : fd_(fd), owned_(owned), name_(std::move(name)),
+          buffer_bytes_(std::max(smallest_buffer, std::min(buffer_bytes ? buffer_bytes : block_size, block_size))) {
         struct stat st;
-        if (owned_ && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+        bool known = ::fstat(fd_, &st) == 0;
+        // A wait on a pipe, terminal or socket ends at a signal instead of
+        // being resumed: the host's interrupt must be able to stop it.
+        regular_ = known && S_ISREG(st.st_mode);
+        if (owned_ && regular_) {
             id_ = identity(st);
             registered_ = true;
             instance().files.open_inputs.push_back(id_);
@@ -57,14 +89,22 @@ public:
             }
             if (eof_ || failed_) break;
             size_t want = n - done;
-            if (want >= buffer_.size()) {
-                // Large requests go straight into the caller's memory.
+            if (want >= buffer_bytes_ / 8) {
+                // Requests of a block or more go straight into the caller's memory.
                 ssize_t got = raw_read(dst + done, want);
                 if (got <= 0) break;
                 done += static_cast<size_t>(got);
                 continue;
             }
-            ssize_t got = raw_read(buffer_.data(), buffer_.size());
+            if (buffer_.empty()) buffer_.resize(buffer_bytes_);
+            // The first fill after a seek is small: a seek is usually
+            // followed by a short read.
+            size_t fill = buffer_.size();
+            if (after_seek_) {
+                fill = std::min(fill, std::max<size_t>(want, seek_fill));
+                after_seek_ = false;
+            }
+            ssize_t got = raw_read(buffer_.data(), fill);
             if (got <= 0) break;
             pos_ = 0;
             end_ = static_cast<size_t>(got);
@@ -78,17 +118,24 @@ public:
         if (where < 0) return false;
         pos_ = end_ = 0;
         eof_ = false;
+        after_seek_ = true;
         return true;
     }
 
     bool failed() const override { return failed_; }
+    bool size(uint64_t &bytes) const override {
+        struct stat st;
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return false;
+        bytes = static_cast<uint64_t>(st.st_size);
+        return true;
+    }
     const std::string &name() const override { return name_; }
 
 private:
     ssize_t raw_read(char *dst, size_t n) {
         for (;;) {
             ssize_t got = ::read(fd_, dst, n);
-            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && errno == EINTR && regular_) continue;
             if (got < 0) failed_ = true;
             if (got == 0) eof_ = true;
             return got;
@@ -98,9 +145,12 @@ private:
     int fd_;
     bool owned_;
     std::string name_;
+    size_t buffer_bytes_;
     std::vector<char> buffer_;
     size_t pos_ = 0, end_ = 0;
     bool eof_ = false, failed_ = false;
+    bool regular_ = true;
+    bool after_seek_ = false;
     bool registered_ = false;
     std::pair<uint64_t, uint64_t> id_{};
 };
@@ -206,27 +256,38 @@ void note_built(const std::string &name) {
 }
 
 // Opens one local candidate for reading; directories are not files.
-std::unique_ptr<InputFile> open_local(const std::string &name) {
+std::unique_ptr<InputFile> open_local(const std::string &name, size_t buffer_bytes) {
     int fd;
     do {
         fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return nullptr;
+    if (fd < 0 || !keep_descriptor(fd)) return nullptr;
     struct stat st;
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
         return nullptr;
     }
-    return std::make_unique<LocalInput>(fd, name, true);
+    return std::make_unique<LocalInput>(fd, name, true, buffer_bytes);
 }
 
 // One candidate name: refused when it contains "..", else opened locally or
 // through the network.
-std::unique_ptr<InputFile> try_candidate(const std::string &name) {
+std::unique_ptr<InputFile> try_candidate(const std::string &name, size_t buffer_bytes) {
     note_built(name);
     if (name.find("..") != std::string::npos) return nullptr;
     if (is_url(name)) return open_remote(name);
-    return open_local(name);
+    return open_local(name, buffer_bytes);
+}
+
+// Standard input, for a name "-" that the caller gave. A terminal is never
+// read: it is the host's own command input, and no record file is typed.
+std::unique_ptr<InputFile> open_standard_input() {
+    note_built("-");
+    if (::isatty(0)) {
+        report("wfdb: standard input is a terminal; no record file is read from it\n");
+        return nullptr;
+    }
+    return std::make_unique<LocalInput>(0, "-", false);
 }
 
 // `mitdb/100/` stands for `mitdb/100/100`.
@@ -269,13 +330,11 @@ bool make_parent_folders(const std::string &name) {
 
 }  // namespace
 
-std::unique_ptr<InputFile> open_input(const std::string &type_in, const std::string &record_in) {
+std::unique_ptr<InputFile> open_input(const std::string &type_in, const std::string &record_in,
+                                      size_t buffer_bytes) {
     std::string type, record;
     if (!file_name_parts(type_in, record_in, type, record)) return nullptr;
-    if (record == "-") {
-        note_built("-");
-        return std::make_unique<LocalInput>(0, "-", false);
-    }
+    if (record == "-") return open_standard_input();
     path_ensure();
     const std::string name = join(record, type);
     // The alternate candidate: the type cut to its first three characters.
@@ -285,19 +344,46 @@ std::unique_ptr<InputFile> open_input(const std::string &type_in, const std::str
     std::unique_ptr<InputFile> file;
     if (is_url(record) && (record.compare(0, 7, "http://") == 0 ||
                            record.compare(0, 8, "https://") == 0)) {
-        file = try_candidate(name);
-        if (!file && has_alternate) file = try_candidate(alternate);
+        file = try_candidate(name, buffer_bytes);
+        if (!file && has_alternate) file = try_candidate(alternate, buffer_bytes);
     }
     // A copy: a successful open changes the search list.
     const std::vector<std::string> search = instance().path.search;
     const std::string &current = instance().record.current_record;
     for (size_t i = 0; !file && i < search.size(); ++i) {
         std::string prefix = component_prefix(search[i], current);
-        file = try_candidate(prefix + name);
-        if (!file && has_alternate) file = try_candidate(prefix + alternate);
+        file = try_candidate(prefix + name, buffer_bytes);
+        if (!file && has_alternate) file = try_candidate(prefix + alternate, buffer_bytes);
     }
     if (file) path_note_found(file->name());
     return file;
+}
+
+std::unique_ptr<InputFile> open_signal_file(const std::string &name, size_t buffer_bytes) {
+    if (name == "-") {
+        report("isigopen: a header may not name standard input ('-') as a signal file\n");
+        return nullptr;
+    }
+    return open_input("", name, buffer_bytes);
+}
+
+long input_files_available() {
+    long limit = descriptor_limit();
+    if (limit == 0) return LONG_MAX;
+    long open_now = 0;
+    if (DIR *d = ::opendir("/proc/self/fd")) {
+        while (struct dirent *e = ::readdir(d))
+            if (e->d_name[0] != '.') ++open_now;
+        ::closedir(d);
+        --open_now;  // the listing's own descriptor
+    } else {
+        // No listing: the lowest free descriptor, a lower bound of those in use.
+        int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return 0;
+        open_now = fd;
+        ::close(fd);
+    }
+    return std::max(0L, limit - descriptor_reserve(limit) - open_now);
 }
 
 std::unique_ptr<OutputFile> open_output(const std::string &type_in, const std::string &record_in) {

@@ -29,6 +29,12 @@ public:
     // Moves to an absolute byte position; false if the file cannot seek there.
     virtual bool seek(uint64_t offset) = 0;
     virtual bool failed() const = 0;
+    // The length of a regular file in bytes; false where it is not known
+    // (pipes, standard input, remote files).
+    virtual bool size(uint64_t &bytes) const {
+        (void)bytes;
+        return false;
+    }
     // The name the file was found under (prefix + name, or the address).
     virtual const std::string &name() const = 0;
 };
@@ -59,9 +65,23 @@ public:
 std::string output_failure_text(const OutputFile &file);
 
 // Finds and opens `record.type` (or `record` alone when type is empty) for
-// reading through the WFDB path, as the library's file lookup does. Returns
-// null when no candidate can be opened.
-std::unique_ptr<InputFile> open_input(const std::string &type, const std::string &record);
+// reading through the WFDB path, as the library's file lookup does; "-" is
+// the standard input (never a terminal). Returns null when no candidate can
+// be opened. `buffer_bytes` bounds a local file's read-ahead (0: 64 KiB).
+// No open takes the last eighth of the process's descriptors (at least 16):
+// those are left to the host.
+std::unique_ptr<InputFile> open_input(const std::string &type, const std::string &record,
+                                      size_t buffer_bytes = 0);
+
+// A signal file named by a header: as open_input, except that "-" is refused
+// with a message. A header is data, possibly downloaded; it never makes the
+// library read the process's standard input, which in a MEX host is the
+// host's own.
+std::unique_ptr<InputFile> open_signal_file(const std::string &name, size_t buffer_bytes = 0);
+
+// How many more files the library may open before it reaches the
+// descriptors it leaves to its host (LONG_MAX without a limit).
+long input_files_available();
 
 // Creates `record.type` for writing relative to the current folder, making
 // missing folders on the way. Returns null on failure (also, after a message,

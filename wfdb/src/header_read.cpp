@@ -390,6 +390,11 @@ int read_header(const std::string &record, HeaderInfo &out, unsigned flags) {
         if (rc < 0) return rc;
         out.base_time = base_time;
     } else {
+        // A segment name is header data: it never stands for standard input.
+        if ((flags & kHeaderInSegment) && record == "-") {
+            report("init: a multi-segment header may not name standard input ('-') as a segment\n");
+            return -1;
+        }
         std::unique_ptr<InputFile> f = open_input("hea", record);
         if (!f) {
             report("init: can't open header for record %s\n", record.c_str());

@@ -16,9 +16,42 @@ namespace {
 
 // Samples decoded per refill: large enough that file reads and decoder calls
 // are rare, small enough to stay in cache.
-constexpr size_t kBlockSamples = 32768;
+constexpr size_t kBlockSamples = 8192;
 // Largest block used to align seeks (headers can state absurd block sizes).
 constexpr size_t kMaxAlignBlock = 1u << 20;
+// Decoded samples that the groups of one header share: kBlockSamples each for
+// up to 128 signal files, fewer each beyond that (down to a floor).
+constexpr size_t kBufferBudgetSamples = size_t{128} * kBlockSamples;
+
+// Per-position sums of frames of FS samples: the frame size known at
+// compile time keeps every sum in a register.
+template <size_t FS>
+size_t sum_positions(const int32_t *v, size_t i, size_t stop, uint32_t *sum) {
+    uint32_t a[FS] = {};
+    for (; i < stop; i += FS)
+        for (size_t k = 0; k < FS; ++k) a[k] += static_cast<uint32_t>(v[i + k]);
+    for (size_t k = 0; k < FS; ++k) sum[k] = a[k];
+    return i;
+}
+
+size_t sum_positions_small(const int32_t *v, size_t i, size_t stop, size_t fs, uint32_t *sum) {
+    switch (fs) {
+    case 3: return sum_positions<3>(v, i, stop, sum);
+    case 4: return sum_positions<4>(v, i, stop, sum);
+    case 5: return sum_positions<5>(v, i, stop, sum);
+    case 6: return sum_positions<6>(v, i, stop, sum);
+    case 7: return sum_positions<7>(v, i, stop, sum);
+    case 8: return sum_positions<8>(v, i, stop, sum);
+    case 9: return sum_positions<9>(v, i, stop, sum);
+    case 10: return sum_positions<10>(v, i, stop, sum);
+    case 11: return sum_positions<11>(v, i, stop, sum);
+    case 12: return sum_positions<12>(v, i, stop, sum);
+    case 13: return sum_positions<13>(v, i, stop, sum);
+    case 14: return sum_positions<14>(v, i, stop, sum);
+    case 15: return sum_positions<15>(v, i, stop, sum);
+    default: return sum_positions<16>(v, i, stop, sum);
+    }
+}
 
 }  // namespace
 
@@ -32,6 +65,7 @@ std::unique_ptr<GroupReader> GroupReader::open(const std::vector<SignalSpec> &si
     g->fmt_ = first.fmt;
     g->verify_ = options.verify_checksums;
     g->limit_ = options.frame_limit;
+    g->block_samples_ = options.refill_samples;
     g->first_signal_ = options.first_signal;
     g->offset_ = first.offset;
     long bsize = first.bsize < 0 ? -static_cast<long>(first.bsize) : first.bsize;
@@ -71,7 +105,7 @@ std::unique_ptr<GroupReader> GroupReader::open(const std::vector<SignalSpec> &si
                 report("isigopen: every signal in a FLAC file must have the same sampling frequency\n");
                 return nullptr;
             }
-        g->file_ = open_input("", first.fname);
+        g->file_ = open_signal_file(first.fname, options.file_buffer);
         if (!g->file_) return nullptr;
         std::string error;
         g->flac_ = FlacReader::open(*g->file_, g->nsig_, flac_bits(g->fmt_),
@@ -90,10 +124,10 @@ std::unique_ptr<GroupReader> GroupReader::open(const std::vector<SignalSpec> &si
     } else {
         g->codec_ = find_sample_codec(g->fmt_);
         if (!g->codec_) return nullptr;
-        g->file_ = open_input("", first.fname);
+        g->file_ = open_signal_file(first.fname, options.file_buffer);
         if (!g->file_) return nullptr;
-        if (g->offset_ == 0 && first.fname == "-" && !g->file_->seek(0)) {
-            g->seekable_ = false;  // standard input from a pipe
+        if (g->offset_ == 0 && !g->file_->seek(0)) {
+            g->seekable_ = false;  // a pipe
         } else if (g->offset_ > 0 && !g->file_->seek(static_cast<uint64_t>(g->offset_))) {
             // Not seekable: read the prolog through.
             g->seekable_ = false;
@@ -169,9 +203,19 @@ void GroupReader::post_process(size_t from, size_t to) {
                     }
                     sum[0] = a;
                     sum[1] = b;
+                } else if (fs <= 16) {
+                    i = sum_positions_small(v, i, stop, fs, sum);
                 } else {
+                    // Four frames a step over one flat accumulator (a loop
+                    // the compiler vectorises), folded per position after.
+                    std::vector<uint32_t> &acc = frame_sums_;
+                    acc.assign(4 * fs, 0);
+                    uint32_t *a = acc.data();
+                    for (; i + 4 * fs <= stop; i += 4 * fs)
+                        for (size_t t = 0; t < 4 * fs; ++t) a[t] += static_cast<uint32_t>(v[i + t]);
                     for (; i < stop; i += fs)
-                        for (size_t k = 0; k < fs; ++k) sum[k] += static_cast<uint32_t>(v[i + k]);
+                        for (size_t k = 0; k < fs; ++k) a[k] += static_cast<uint32_t>(v[i + k]);
+                    for (size_t k = 0; k < fs; ++k) sum[k] = a[k] + a[k + fs] + a[k + 2 * fs] + a[k + 3 * fs];
                 }
                 for (size_t k = 0; k < fs; ++k) sigs_[static_cast<size_t>(sig_of_pos_[k])].sum += sum[k];
                 frame += static_cast<long>(frames);
@@ -243,9 +287,6 @@ void GroupReader::decode_more(size_t want) {
     while (byte_fill_ < need_bytes && !eof_) {
         size_t n = file_->read(bytes_.data() + byte_fill_, need_bytes - byte_fill_);
         if (n == 0) eof_ = true;
-        // A failed read is no end of data, also where the header gives no
-        // length to tell a short file.
-        if (n == 0 && file_->failed()) read_error_ = true;
         byte_fill_ += n;
     }
     size_t whole = byte_fill_ / ub;
@@ -289,7 +330,12 @@ bool GroupReader::fill(long frames_end) {
         long have = base_ + static_cast<long>(buf_samples_ / fs);
         if (have >= frames_end) return true;
         size_t need = static_cast<size_t>(frames_end - base_) * fs - buf_samples_;
-        size_t target = std::max(kBlockSamples, static_cast<size_t>(max_skew_ + 2) * fs);
+        size_t block = block_samples_ ? block_samples_ : kBlockSamples;
+        if (refill_) {  // after a seek: small blocks first, growing to the full size
+            block = std::min(block, refill_);
+            refill_ = refill_ * 4 >= block ? 0 : refill_ * 4;
+        }
+        size_t target = std::max(block, static_cast<size_t>(max_skew_ + 2) * fs);
         decode_more(std::max(need, target));
     }
     return base_ + static_cast<long>(buf_samples_ / fs) >= frames_end;
@@ -303,7 +349,11 @@ int GroupReader::frame_status(long frame) {
         const Sig &s = sigs_[i];
         long f = frame + s.skew;
         if (f < have) continue;
-        int st = flac_error_ || read_error_ ? -3 : -1;
+        int st = flac_error_ ? -3 : -1;
+        if (file_ && file_->failed()) {  // a read error, not the end of the data
+            report("getvec: error reading signal %d\n", static_cast<int>(first_signal_ + i));
+            st = -3;
+        }
         if (checks_ && s.nsamp > 0 && f < s.nsamp) {
             report("getvec: unexpected EOF in signal %d\n", static_cast<int>(first_signal_ + i));
             st = -3;
@@ -368,8 +418,9 @@ const int32_t *GroupReader::next_slow(int &status) {
         long end = have;
         if (next_check_ >= pos_ && next_check_ < end) end = next_check_;
         if (end > pos_) {
-            cur_ = buf_.data() + static_cast<size_t>(pos_ - base_) * static_cast<size_t>(fs);
-            end_ = buf_.data() + static_cast<size_t>(end - base_) * static_cast<size_t>(fs);
+            set_window(buf_.data() + static_cast<size_t>(pos_ - base_) * static_cast<size_t>(fs),
+                       buf_.data() + static_cast<size_t>(end - base_) * static_cast<size_t>(fs),
+                       static_cast<int>(nsig_));
         } else {
             drop_window();
         }
@@ -416,6 +467,7 @@ int GroupReader::seek(long frame, unsigned group) {
         }
     }
     drop_window();
+    refill_ = 2048;
     buf_samples_ = 0;
     processed_ = 0;
     byte_fill_ = 0;
@@ -470,10 +522,61 @@ int GroupReader::seek(long frame, unsigned group) {
     return 0;
 }
 
+bool GroupReader::frames_ahead(long &ok, int &end_status) const {
+    const long long fs = frame_size_;
+    if (fs <= 0) return false;
+    long long stored;  // frames the file holds (within the frame limit)
+    if (null_format_) {
+        if (limit_ < 0) return false;
+        stored = limit_;
+    } else {
+        uint64_t bytes = 0;
+        if (!codec_ || !file_ || !seekable_ || (eof_ && file_->failed()) || !file_->size(bytes)) return false;
+        const uint64_t start = offset_ > 0 ? static_cast<uint64_t>(offset_) : 0;
+        bytes = bytes > start ? bytes - start : 0;
+        const uint64_t ub = static_cast<uint64_t>(codec_->unit_bytes);
+        const uint64_t us = static_cast<uint64_t>(codec_->unit_samples);
+        if (bytes / ub > (1ull << 62) / us) return false;
+        uint64_t samples = bytes / ub * us;
+        if (const size_t rest = static_cast<size_t>(bytes % ub)) {
+            // What a trailing partial unit decodes to, asked of the codec.
+            uint8_t zeros[8] = {};
+            int32_t values[8];
+            samples += codec_->decode(zeros, rest, values, static_cast<size_t>(us));
+        }
+        stored = static_cast<long long>(samples / static_cast<uint64_t>(fs));
+        if (limit_ >= 0 && stored > limit_) stored = limit_;
+    }
+    long long n = stored - max_skew_ - pos_;
+    if (n < 0) n = 0;
+    const long long at = pos_ + n;
+    int status = static_cast<int>(nsig_);
+    for (const Sig &sig : sigs_) {
+        const long long f = at + sig.skew;
+        if (f < stored) continue;
+        int st = -1;
+        if (checks_ && sig.nsamp > 0 && f < sig.nsamp) st = (verify_ && f == sig.nsamp - 1) ? -4 : -3;
+        status = st;
+    }
+    ok = static_cast<long>(n);
+    end_status = status;
+    return true;
+}
+
 std::vector<std::unique_ptr<GroupReader>> open_header_groups(const HeaderInfo &h, unsigned limit,
                                                              const GroupOptions &options,
                                                              std::vector<unsigned> &opened) {
     std::vector<std::unique_ptr<GroupReader>> groups;
+    // Many signal files share one budget for their buffers, so that a header
+    // listing thousands of files cannot take gigabytes.
+    GroupOptions shared = options;
+    size_t files = 0;
+    for (size_t k = 0; k < h.signals.size(); ++k)
+        if ((k == 0 || h.signals[k].group != h.signals[k - 1].group) && h.signals[k].fmt != 0) ++files;
+    if (files > 0) {
+        shared.refill_samples = std::clamp<size_t>(kBufferBudgetSamples / files, 256, kBlockSamples);
+        shared.file_buffer = std::clamp<size_t>(kBufferBudgetSamples * 4 / files, 1024, 65536);
+    }
     unsigned remaining = limit;
     size_t i = 0;
     unsigned next_signal = options.first_signal;
@@ -484,7 +587,7 @@ std::vector<std::unique_ptr<GroupReader>> open_header_groups(const HeaderInfo &h
         if (count <= remaining) {
             std::vector<SignalSpec> specs(h.signals.begin() + static_cast<long>(i),
                                           h.signals.begin() + static_cast<long>(j));
-            GroupOptions o = options;
+            GroupOptions o = shared;
             o.first_signal = next_signal;
             std::unique_ptr<GroupReader> g = GroupReader::open(specs, o);
             if (g) {

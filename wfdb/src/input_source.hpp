@@ -34,17 +34,19 @@ public:
             const int32_t *p = cur_;
             cur_ += frame_size_;
             ++pos_;
-            status = static_cast<int>(nsig_);
+            status = win_status_;
             return p;
         }
         return next_slow(status);
     }
     // Hands the ready window over to the caller, counting its frames as
     // delivered; return_window gives back the part not used. Between the two
-    // the caller must make no other call on this source.
-    void take_window(const int32_t *&cur, const int32_t *&end) {
+    // the caller must make no other call on this source. Every frame of a
+    // window has the status `status` (always above 0).
+    void take_window(const int32_t *&cur, const int32_t *&end, int &status) {
         cur = cur_;
         end = end_;
+        status = win_status_;
         if (frame_size_ > 0) pos_ += (end_ - cur_) / frame_size_;
         cur_ = end_ = nullptr;
     }
@@ -54,15 +56,42 @@ public:
         cur_ = cur;
         end_ = end;
     }
+    // Takes back the last frame read when it ended the data (status -1):
+    // the next read reads it again, as if it had not been made.
+    void unread_end() { --pos_; }
     // Moves to output frame `frame` (group-relative message numbers use
     // `group`). Returns 0 or -1.
     virtual int seek(long frame, unsigned group) = 0;
+    // What the reads from here give, where the source can tell without
+    // reading: `ok` frames that succeed (or fail with a checksum error), then
+    // a frame of status `end_status`. False where that is not known.
+    virtual bool frames_ahead(long &ok, int &end_status) const {
+        (void)ok;
+        (void)end_status;
+        return false;
+    }
+    // Frames from here that are certain to succeed without any file being
+    // read (a null segment); 0 where none are.
+    virtual long certain_frames() const { return 0; }
+    // Frames from here that the headers state (reads may give fewer or
+    // more), or -1 where they state none.
+    virtual long stated_frames() const { return -1; }
+    // For the frame delivered last: per signal of the source, true where the
+    // signal is absent from the data (a segment without it), or null when
+    // every signal is present.
+    virtual const uint8_t *absent_signals() const { return nullptr; }
 
 protected:
     virtual const int32_t *next_slow(int &status) = 0;
     void drop_window() { cur_ = end_ = nullptr; }
+    void set_window(const int32_t *cur, const int32_t *end, int status) {
+        cur_ = cur;
+        end_ = end;
+        win_status_ = status;
+    }
     const int32_t *cur_ = nullptr;  // ready window [cur_, end_) of whole frames
     const int32_t *end_ = nullptr;
+    int win_status_ = 0;            // status of every frame of the window
     long pos_ = 0;                  // next output frame
     int frame_size_ = 0;
     unsigned nsig_ = 0;
@@ -75,6 +104,8 @@ struct GroupOptions {
     bool verify_checksums = true;
     long frame_limit = -1;      // stored frames to read at most (-1: to the end of the file)
     size_t block_size = 8192;   // seek alignment when the header gives no bsize
+    size_t file_buffer = 0;     // read-ahead bytes of the signal file (0: the default)
+    size_t refill_samples = 0;  // samples decoded per refill (0: the default)
 };
 
 class GroupReader : public FrameSource {
@@ -86,6 +117,7 @@ public:
     ~GroupReader() override;
 
     int seek(long frame, unsigned group) override;
+    bool frames_ahead(long &ok, int &end_status) const override;
     void set_first_signal(unsigned s) { first_signal_ = s; }
     // Changes the deskew of signal i of the group (ignored unless 0 <= k <= max skew).
     bool set_skew(unsigned i, int k);
@@ -119,7 +151,6 @@ private:
     std::unique_ptr<FlacReader> flac_;   // FLAC formats
     int32_t flac_invalid_ = 0;
     bool flac_error_ = false;            // a decoding error ended the stream
-    bool read_error_ = false;            // a failed read ended the file
     bool flac_seek_failed_ = false;      // the last seek went past the stream's end
     bool null_format_ = false;
     int fmt_ = 0;
@@ -133,7 +164,9 @@ private:
     bool verify_ = true;
     bool checks_ = true;         // off after a seek
     long limit_ = -1;            // stored frames at most
+    size_t block_samples_ = 0;   // samples decoded per refill (0: kBlockSamples)
     long next_check_ = -1;       // output frame at which a checksum is due (-1: none)
+    size_t refill_ = 0;          // samples of the next refill (small after a seek, then growing)
 
     std::vector<int32_t> buf_;   // decoded samples from stored frame base_ on
     size_t buf_samples_ = 0;
@@ -146,6 +179,7 @@ private:
     bool eof_ = false;
     std::vector<int32_t> scratch_;
     std::vector<uint32_t> position_sums_;  // checksum work space, one per frame position
+    std::vector<uint32_t> frame_sums_;     // and four frames' worth of running sums
 };
 
 // A multi-segment record (fixed or variable layout) read as one source.
@@ -158,6 +192,9 @@ public:
                                                  size_t block_size);
     ~SegmentedReader() override;
     int seek(long frame, unsigned group) override;
+    long certain_frames() const override;
+    long stated_frames() const override { return total_ > pos_ ? total_ - pos_ : 0; }
+    const uint8_t *absent_signals() const override { return any_absent_ ? absent_.data() : nullptr; }
     const std::vector<SignalSpec> &signals() const { return layout_; }
     long total_length() const { return total_; }
     bool variable_layout() const { return variable_; }
@@ -169,15 +206,19 @@ private:
     SegmentedReader() = default;
     bool open_segment(size_t k, bool reading);
     void close_segment();
+    const int32_t *map_block(int &status);
 
     struct Mapping {
         int from = -1;      // position in the segment frame, -1: absent
+        int group = 0;      // the segment group holding it, and the position there
+        int group_pos = 0;
         int count = 0;      // samples per frame copied
         bool scale = false;
         double factor = 1, shift = 0;
     };
     HeaderInfo master_;
     std::vector<SignalSpec> layout_;
+    std::vector<size_t> layout_index_;  // index of each layout signal in the first header
     bool variable_ = false;
     long total_ = 0;
     size_t block_ = 8192;
@@ -193,6 +234,13 @@ private:
     int seg_frame_size_ = 0;
     std::vector<std::vector<Mapping>> maps_;  // per layout signal: one entry
     std::vector<int32_t> frame_;
+    std::vector<int32_t> block_frames_;  // mapped or null frames served as a window
+    bool block_holds_mapped_ = false;    // false: block_frames_ holds invalid samples only
+    std::vector<const int32_t *> block_cur_, block_end_;  // group windows while mapping
+    unsigned record_nsig_ = 0;     // signals of the record (each segment is opened for them)
+    bool identity_ = false;        // the segment frame is the record frame (one group, no mapping)
+    std::vector<uint8_t> absent_;  // per layout signal, for the current segment
+    bool any_absent_ = false;
     bool failed_ = false;
 };
 

@@ -20,8 +20,23 @@ std::unique_ptr<SegmentedReader> SegmentedReader::open(const HeaderInfo &master,
     std::unique_ptr<SegmentedReader> r(new SegmentedReader());
     r->master_ = master;
     r->variable_ = !master.segments.empty() && master.segments[0].nsamp == 0;
-    unsigned n = std::min<unsigned>(nsig, static_cast<unsigned>(first.signals.size()));
-    r->layout_.assign(first.signals.begin(), first.signals.begin() + n);
+    // Whole groups of the first header, as isigopen opens a record's groups: a
+    // group with more signals than the remaining slots is skipped.
+    unsigned remaining = nsig;
+    for (size_t i = 0; i < first.signals.size();) {
+        size_t j = i;
+        while (j < first.signals.size() && first.signals[j].group == first.signals[i].group) ++j;
+        if (j - i <= remaining) {
+            for (size_t k = i; k < j; ++k) {
+                r->layout_.push_back(first.signals[k]);
+                r->layout_index_.push_back(k);
+            }
+            remaining -= static_cast<unsigned>(j - i);
+        }
+        i = j;
+    }
+    const unsigned n = static_cast<unsigned>(r->layout_.size());
+    r->record_nsig_ = static_cast<unsigned>(first.signals.size());
     r->block_ = block_size;
     r->first_signal_ = first_signal;
     const SegmentSpec &last = master.segments.back();
@@ -36,16 +51,31 @@ std::unique_ptr<SegmentedReader> SegmentedReader::open(const HeaderInfo &master,
     r->nsig_ = n;
     r->ngroups_ = groups ? groups : 1;
     r->frame_.assign(static_cast<size_t>(fs), WFDB_INVALID_SAMPLE);
+    r->absent_.assign(n, 0);
     r->seg_ = r->variable_ ? 1 : 0;
     return r;
 }
 
 void SegmentedReader::close_segment() {
+    drop_window();
     groups_.clear();
     maps_.clear();
     seg_open_ = false;
     seg_null_ = false;
+    identity_ = false;
     seg_pos_ = 0;
+}
+
+long SegmentedReader::certain_frames() const {
+    if (failed_ || frame_size_ <= 0) return 0;
+    long window = static_cast<long>((end_ - cur_) / frame_size_);
+    if (seg_open_ && seg_null_) {
+        const long left = master_.segments[seg_].nsamp - seg_pos_;
+        return left > LONG_MAX - window ? LONG_MAX : window + std::max(left, 0L);
+    }
+    if (!seg_open_ && seg_ < master_.segments.size() && master_.segments[seg_].name == "~")
+        return window + std::max(master_.segments[seg_].nsamp, 0L);
+    return window;
 }
 
 bool SegmentedReader::open_segment(size_t k, bool) {
@@ -56,6 +86,9 @@ bool SegmentedReader::open_segment(size_t k, bool) {
         seg_null_ = true;
         seg_open_ = true;
         present_ = variable_ ? 1 : static_cast<int>(nsig_);
+        // Padded with the last valid values (a gap, not absent signals).
+        std::fill(absent_.begin(), absent_.end(), 0);
+        any_absent_ = false;
         return true;
     }
     HeaderInfo h;
@@ -67,12 +100,14 @@ bool SegmentedReader::open_segment(size_t k, bool) {
     o.first_signal = first_signal_;
     std::vector<unsigned> opened;
     if (!variable_) {
-        for (size_t i = 0; i < h.signals.size() && i < layout_.size(); ++i)
-            if (h.signals[i].spf != layout_[i].spf) {
-                report("sigmap_init: wrong spf for signal %d in segment %s\n", static_cast<int>(i), segment.name.c_str());
+        for (size_t i = 0; i < layout_.size(); ++i) {
+            const size_t k = layout_index_[i];
+            if (k < h.signals.size() && h.signals[k].spf != layout_[i].spf) {
+                report("sigmap_init: wrong spf for signal %d in segment %s\n", static_cast<int>(k), segment.name.c_str());
                 return false;
             }
-        groups_ = open_header_groups(h, nsig_, o, opened);
+        }
+        groups_ = open_header_groups(h, record_nsig_, o, opened);
     } else {
         long seg_fs = 0;
         for (const SignalSpec &s : h.signals) seg_fs += s.spf;
@@ -88,14 +123,16 @@ bool SegmentedReader::open_segment(size_t k, bool) {
     }
     // Where each opened segment signal lies in the segment frame.
     std::vector<int> seg_pos(h.signals.size(), -1);
+    std::vector<int> seg_group(h.signals.size(), 0);
     int p = 0;
     group_frame_pos_.clear();
     {
         size_t oi = 0;
-        for (const auto &g : groups_) {
+        for (size_t gi = 0; gi < groups_.size(); ++gi) {
             group_frame_pos_.push_back(p);
-            for (unsigned s = 0; s < g->signal_count(); ++s, ++oi) {
+            for (unsigned s = 0; s < groups_[gi]->signal_count(); ++s, ++oi) {
                 seg_pos[opened[oi]] = p;
+                seg_group[opened[oi]] = static_cast<int>(gi);
                 p += h.signals[opened[oi]].spf;
             }
         }
@@ -106,8 +143,10 @@ bool SegmentedReader::open_segment(size_t k, bool) {
     for (size_t i = 0; i < layout_.size(); ++i) {
         Mapping &m = maps_[i][0];
         if (!variable_) {
-            if (i < seg_pos.size() && seg_pos[i] >= 0) {
-                m.from = seg_pos[i];
+            const size_t k = layout_index_[i];
+            if (k < seg_pos.size() && seg_pos[k] >= 0) {
+                m.from = seg_pos[k];
+                m.group = seg_group[k];
                 m.count = layout_[i].spf;
             }
             continue;
@@ -118,6 +157,7 @@ bool SegmentedReader::open_segment(size_t k, bool) {
             if (s.spf != layout_[i].spf)
                 report("sigmap_init: unexpected spf for signal %d in segment %s\n", static_cast<int>(j), segment.name.c_str());
             m.from = seg_pos[j];
+            m.group = seg_group[j];
             m.count = std::min(s.spf, layout_[i].spf);
             double G = layout_[i].gain, g = s.gain;
             if (G != g || layout_[i].baseline != s.baseline) {
@@ -137,13 +177,97 @@ bool SegmentedReader::open_segment(size_t k, bool) {
             break;
         }
     }
+    // Positions within each group's frame, whether any layout signal is
+    // absent, and whether the segment frame is the record frame unchanged.
+    identity_ = groups_.size() == 1 && seg_frame_size_ == frame_size_;
+    any_absent_ = false;
+    int at = 0;
+    for (size_t i = 0; i < layout_.size(); ++i) {
+        Mapping &m = maps_[i][0];
+        absent_[i] = m.from < 0;
+        if (m.from < 0) {
+            any_absent_ = true;
+            identity_ = false;
+        } else {
+            m.group_pos = m.from - group_frame_pos_[static_cast<size_t>(m.group)];
+            if (m.scale || m.from != at || m.count != layout_[i].spf) identity_ = false;
+        }
+        at += layout_[i].spf;
+    }
     present_ = static_cast<int>(opened.size());
     seg_open_ = true;
     return true;
 }
 
+// With the segment's first frame of a run just delivered (status `status`
+// above 0): the frames that every group holds ready, mapped onto the
+// record's signals as one block, become the window.
+const int32_t *SegmentedReader::map_block(int &status) {
+    if (status <= 0) return nullptr;
+    constexpr size_t kBlockSamples = 16384;
+    const size_t fs = static_cast<size_t>(frame_size_);
+    size_t n = fs ? std::max<size_t>(kBlockSamples / fs, 1) : 0;
+    const size_t ng = groups_.size();
+    std::vector<const int32_t *> &cur = block_cur_, &end = block_end_;
+    cur.assign(ng, nullptr);
+    end.assign(ng, nullptr);
+    bool windows = true;
+    for (size_t g = 0; g < ng; ++g) {
+        int st = 0;
+        groups_[g]->take_window(cur[g], end[g], st);
+        const size_t gfs = static_cast<size_t>(groups_[g]->frame_size());
+        const size_t have = gfs ? static_cast<size_t>(end[g] - cur[g]) / gfs : 0;
+        if (have == 0) windows = false;
+        n = std::min(n, have);
+    }
+    if (windows && n > 0) {
+        block_frames_.resize(n * fs);
+        int32_t *out = block_frames_.data();
+        int p = 0;
+        for (size_t i = 0; i < layout_.size(); ++i) {
+            const Mapping &m = maps_[i][0];
+            const int spf = layout_[i].spf;
+            int k = 0;
+            if (m.from >= 0) {
+                const size_t g = static_cast<size_t>(m.group);
+                const size_t gfs = static_cast<size_t>(groups_[g]->frame_size());
+                const int32_t *in = cur[g] + m.group_pos;
+                for (; k < m.count; ++k) {
+                    int32_t *o = out + p + k;
+                    const int32_t *x = in + k;
+                    if (!m.scale) {
+                        for (size_t j = 0; j < n; ++j) o[j * fs] = x[j * gfs];
+                        continue;
+                    }
+                    for (size_t j = 0; j < n; ++j) {
+                        const int32_t v = x[j * gfs];
+                        if (v == WFDB_INVALID_SAMPLE) { o[j * fs] = v; continue; }
+                        double y = std::floor(v * m.factor + m.shift + 0.5);
+                        if (y > INT_MAX) y = INT_MAX;
+                        if (y < INT_MIN) y = INT_MIN;
+                        o[j * fs] = static_cast<int32_t>(y);
+                    }
+                }
+            }
+            for (; k < spf; ++k)
+                for (size_t j = 0; j < n; ++j) out[j * fs + static_cast<size_t>(p + k)] = WFDB_INVALID_SAMPLE;
+            p += spf;
+        }
+        set_window(out, out + n * fs, status);
+    } else {
+        n = 0;
+    }
+    for (size_t g = 0; g < ng; ++g) {
+        const size_t gfs = static_cast<size_t>(groups_[g]->frame_size());
+        groups_[g]->return_window(cur[g] + n * gfs, end[g]);
+    }
+    return nullptr;
+}
+
 const int32_t *SegmentedReader::next_slow(int &status) {
     const size_t nseg = master_.segments.size();
+    drop_window();
+    ++pos_;
     for (;;) {
         if (failed_ || seg_ >= nseg) {
             status = -1;
@@ -160,15 +284,44 @@ const int32_t *SegmentedReader::next_slow(int &status) {
             }
         }
         if (seg_null_) {
-            if (seg_pos_ < master_.segments[seg_].nsamp) {
-                ++seg_pos_;
-                std::fill(frame_.begin(), frame_.end(), WFDB_INVALID_SAMPLE);
+            const long left = master_.segments[seg_].nsamp - seg_pos_;
+            if (left > 0) {
+                // A block of invalid frames: this one and a window of the next.
+                const size_t fs = static_cast<size_t>(frame_size_);
+                const size_t n = static_cast<size_t>(std::min<long>(left, fs ? std::max<long>(16384 / static_cast<long>(fs), 1) : 1));
+                if (block_frames_.size() < n * fs || block_holds_mapped_) {
+                    block_frames_.assign(std::max(n * fs, block_frames_.size()), WFDB_INVALID_SAMPLE);
+                    block_holds_mapped_ = false;
+                }
+                seg_pos_ += static_cast<long>(n);
                 status = present_;
-                return frame_.data();
+                if (n > 1 && present_ > 0)
+                    set_window(block_frames_.data() + fs, block_frames_.data() + n * fs, present_);
+                else
+                    seg_pos_ -= static_cast<long>(n - 1);
+                return block_frames_.data();
             }
             close_segment();
             ++seg_;
             continue;
+        }
+        if (identity_) {
+            // The group's frames are the record's: its window is ours.
+            int st = 0;
+            const int32_t *p = groups_[0]->next(st);
+            if (st == -1) {
+                close_segment();
+                ++seg_;
+                continue;
+            }
+            status = st;
+            if (st > 0) {
+                const int32_t *c = nullptr, *e = nullptr;
+                int ws = 0;
+                groups_[0]->take_window(c, e, ws);
+                if (c < e) set_window(c, e, ws);
+            }
+            return p;
         }
         int combined = present_;
         for (size_t g = 0; g < groups_.size(); ++g) {
@@ -210,11 +363,15 @@ const int32_t *SegmentedReader::next_slow(int &status) {
             for (; k < spf; ++k) out[k] = WFDB_INVALID_SAMPLE;
             p += spf;
         }
+        block_holds_mapped_ = true;
+        map_block(status);
         return frame_.data();
     }
 }
 
 int SegmentedReader::seek(long frame, unsigned group) {
+    drop_window();
+    pos_ = frame;
     if (frame >= total_) {
         report("isigsettime: improper seek on signal group %d\n", static_cast<int>(group));
         return -1;

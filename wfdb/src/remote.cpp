@@ -1,7 +1,18 @@
 // Remote input files over http and https (libcurl). Files are read in pages
 // with range requests; a server that ignores ranges sends the whole file,
 // which is then kept in memory. Remote files are read-only.
+//
+// Every request ends in bounded time, whatever the server does: a connection
+// (name lookup included) must be made within T seconds, and a request fails
+// when it moves less than 1 KiB in 2T seconds (a server that stalls or
+// trickles); T is WFDB_NET_TIMEOUT, 5 by default. An answer is used only when
+// it is exactly what was asked for: a partial answer must carry the range
+// asked for and exactly its bytes, an answer longer than it may be is refused
+// as soon as its Content-Length says so, and a body cut short fails. A server
+// that cannot be reached, or has no such file (404, 410), fails silently (the
+// lookup goes on); any other failure is reported, naming the address.
 #include "files.hpp"
+#include "messages.hpp"
 
 #include <curl/curl.h>
 
@@ -22,6 +33,19 @@ constexpr long largest_page = 16L << 20;
 constexpr uint64_t largest_request = 16u << 20;   // bytes asked for in one range request
 constexpr size_t largest_whole = size_t(1) << 30;  // a whole-file answer larger than this fails
 constexpr int max_redirects = 5;
+constexpr long default_timeout = 5;   // seconds; see the top of this file
+constexpr long largest_timeout = 3600;
+
+// WFDB_NET_TIMEOUT: the longest wait for a connection, in seconds.
+long net_timeout() {
+    const char *v = std::getenv("WFDB_NET_TIMEOUT");
+    if (!v || !*v) return default_timeout;
+    errno = 0;
+    char *end = nullptr;
+    long n = std::strtol(v, &end, 10);
+    if (errno || end == v || *end || n < 1) return default_timeout;
+    return std::min(n, largest_timeout);
+}
 
 // WFDB_PAGESIZE: bytes per range request; 0 reads whole files.
 long page_size() {
@@ -75,50 +99,79 @@ std::string shown_url(const std::string &url) {
 }
 
 struct Reply {
-    long status = 0;
-    std::vector<char> body;
-    size_t limit = 0;        // refuse bodies longer than this
-    bool has_range = false;  // Content-Range seen in the final response
-    uint64_t first = UINT64_MAX;  // first byte from Content-Range, if given
-    uint64_t total = UINT64_MAX;  // total size from Content-Range, if given
+    long status = 0;              // of the response being received
+    std::vector<char> body;       // of a 200 or 206 response
+    size_t whole_limit = 0;       // a 200 body longer than this is refused
+    size_t part_limit = 0;        // a 206 body longer than this is refused
+    bool oversize = false;        // refused for its length
+    bool has_range = false;       // Content-Range seen in the final response
+    uint64_t first = UINT64_MAX;  // Content-Range: first byte, last byte, total size
+    uint64_t last = UINT64_MAX;
+    uint64_t total = UINT64_MAX;
+
+    size_t limit() const { return status == 206 ? part_limit : whole_limit; }
+    bool keeps_body() const { return status == 200 || status == 206; }
 };
 
 size_t on_body(char *data, size_t size, size_t count, void *user) {
     Reply *r = static_cast<Reply *>(user);
     size_t n = size * count;
-    if (r->body.size() + n > r->limit) return 0;  // aborts the transfer
+    if (!r->keeps_body()) return n;  // an error page: not kept
+    if (r->body.size() + n > r->limit()) {
+        r->oversize = true;
+        return 0;  // aborts the transfer
+    }
     r->body.insert(r->body.end(), data, data + n);
     return n;
+}
+
+// A decimal number at p (after blanks); false if there is none or it overflows.
+bool parse_number(const char *&p, const char *end, uint64_t &out) {
+    while (p < end && *p == ' ') ++p;
+    if (p == end || !std::isdigit(static_cast<unsigned char>(*p))) return false;
+    uint64_t v = 0;
+    for (; p < end && std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+        unsigned d = static_cast<unsigned>(*p - '0');
+        if (v > (UINT64_MAX - d) / 10) return false;
+        v = v * 10 + d;
+    }
+    out = v;
+    return true;
 }
 
 size_t on_header(char *data, size_t size, size_t count, void *user) {
     Reply *r = static_cast<Reply *>(user);
     size_t n = size * count;
+    const char *end = data + n;
     if (starts_with_nocase(data, n, "http/")) {
         // A new response (after a redirect): forget the previous one's fields.
-        r->has_range = false;
-        r->first = UINT64_MAX;
-        r->total = UINT64_MAX;
-        r->body.clear();
+        size_t whole = r->whole_limit, part = r->part_limit;
+        *r = Reply();
+        r->whole_limit = whole;
+        r->part_limit = part;
+        const char *p = static_cast<const char *>(std::memchr(data, ' ', n));
+        uint64_t code = 0;
+        if (p && parse_number(p, end, code) && code < 1000) r->status = static_cast<long>(code);
+    } else if (starts_with_nocase(data, n, "content-length:")) {
+        const char *p = data + 15;
+        uint64_t length = 0;
+        if (r->keeps_body() && parse_number(p, end, length) && length > r->limit()) {
+            r->oversize = true;
+            return 0;  // refused before any of it arrives
+        }
     } else if (starts_with_nocase(data, n, "content-range:")) {
         r->has_range = true;
-        std::string line(data + 14, n - 14);
-        size_t digit = line.find_first_of("0123456789*");
-        if (digit != std::string::npos && line[digit] != '*') {
-            errno = 0;
-            unsigned long long a = std::strtoull(line.c_str() + digit, nullptr, 10);
-            if (!errno) r->first = a;
+        const char *p = data + 14;
+        while (p < end && *p == ' ') ++p;
+        if (starts_with_nocase(p, static_cast<size_t>(end - p), "bytes")) p += 5;
+        uint64_t a = 0, b = 0, t = 0;
+        if (parse_number(p, end, a) && p < end && *p == '-' && parse_number(++p, end, b) && b >= a) {
+            r->first = a;
+            r->last = b;
+        } else {
+            while (p < end && *p != '/') ++p;  // "*/total" (416) or a malformed range
         }
-        size_t slash = line.find('/');
-        if (slash != std::string::npos) {
-            const char *p = line.c_str() + slash + 1;
-            while (*p == ' ') ++p;
-            if (std::isdigit(static_cast<unsigned char>(*p))) {
-                errno = 0;
-                unsigned long long t = std::strtoull(p, nullptr, 10);
-                if (!errno) r->total = t;
-            }
-        }
+        if (p < end && *p == '/' && parse_number(++p, end, t)) r->total = t;
     }
     return n;
 }
@@ -134,23 +187,23 @@ public:
         page_ = static_cast<uint64_t>(page);
         Reply r;
         if (page_ == 0) {
-            if (!get(nullptr, largest_whole, r) || r.status != 200) return false;
+            if (!get("", 0, r)) return false;
+            if (r.status != 200) return refuse(r);
             keep_whole(r);
             return true;
         }
-        std::string range = "0-" + std::to_string(page_ - 1);
-        if (!get(range.c_str(), std::max<size_t>(page_, largest_whole), r)) return false;
+        if (!get("0-" + std::to_string(page_ - 1), page_, r)) return false;
         if (r.status == 200) {
             keep_whole(r);
         } else if (r.status == 206) {
-            if (r.first != 0) return false;  // not the range asked for
+            if (!partial_ok(r, 0, page_)) return false;
             data_ = std::move(r.body);
             data_start_ = 0;
             size_ = r.total;
         } else if (r.status == 416) {
             size_ = 0;  // an empty file: no byte can be asked for
         } else {
-            return false;
+            return refuse(r);
         }
         return true;
     }
@@ -189,6 +242,39 @@ private:
         size_ = data_.size();
     }
 
+    void complain(const char *reason) {
+        report("wfdb: can't read %s: %s\n", shown_url(name_).c_str(), reason);
+    }
+
+    // A final status that is not an answer: silent for a missing file (the
+    // lookup goes on), reported otherwise.
+    bool refuse(const Reply &r) {
+        if (r.status == 404 || r.status == 410) return false;
+        char why[64];
+        if (r.status >= 300 && r.status < 400)
+            std::snprintf(why, sizeof why, "redirected without a destination (HTTP %ld)", r.status);
+        else
+            std::snprintf(why, sizeof why, "the server answered HTTP %ld", r.status);
+        complain(why);
+        return false;
+    }
+
+    // A 206 answer to a request for `count` bytes from `first`: it must
+    // carry that range (or its start, at the end of the file) and exactly its
+    // bytes.
+    bool partial_ok(const Reply &r, uint64_t first, uint64_t count) {
+        const char *why = nullptr;
+        if (!r.has_range || r.first == UINT64_MAX)
+            why = "a partial answer without its range";
+        else if (r.first != first || r.last - r.first >= count || (r.total != UINT64_MAX && r.last >= r.total))
+            why = "a partial answer with another range than the one asked for";
+        else if (r.body.size() != r.last - r.first + 1)
+            why = "a partial answer whose length differs from its range";
+        if (!why) return true;
+        complain(why);
+        return false;
+    }
+
     // Fetches whole pages covering [pos_, pos_ + want), at most
     // largest_request bytes; false at the end of the file or on an error.
     bool fetch(size_t want) {
@@ -199,21 +285,19 @@ private:
         if (end <= pos_) end = first + page_;
         if (size_ != UINT64_MAX) end = std::min(end, size_);
         if (end <= first) return false;
-        std::string range = std::to_string(first) + "-" + std::to_string(end - 1);
         Reply r;
-        if (!get(range.c_str(), largest_whole, r)) {
+        if (!get(std::to_string(first) + "-" + std::to_string(end - 1), end - first, r)) {
             failed_ = true;
             return false;
         }
         if (r.status == 206) {
-            if (r.first != first) {  // not the range asked for
+            if (!partial_ok(r, first, end - first)) {
                 failed_ = true;
                 return false;
             }
             if (r.total != UINT64_MAX) size_ = r.total;
             data_ = std::move(r.body);
             data_start_ = first;
-            if (data_.empty()) return false;
             return pos_ < data_start_ + data_.size();
         }
         if (r.status == 200) {  // ranges no longer honoured: the whole file came
@@ -224,23 +308,61 @@ private:
             size_ = std::min(size_, first);
             return false;
         }
+        refuse(r);
         failed_ = true;
         return false;
     }
 
-    bool get(const char *range, size_t limit, Reply &r) {
-        r.limit = limit;
-        curl_easy_setopt(h_, CURLOPT_RANGE, range);
+    // One request (a range "a-b", or the whole file when empty); false, with
+    // the failure reported where it is the server's, when no final answer
+    // came. A 206 answer may hold at most `count` bytes.
+    bool get(const std::string &range, uint64_t count, Reply &r) {
+        r.whole_limit = largest_whole;
+        r.part_limit = static_cast<size_t>(std::min<uint64_t>(count, largest_whole));
+        curl_easy_setopt(h_, CURLOPT_RANGE, range.empty() ? nullptr : range.c_str());
         curl_easy_setopt(h_, CURLOPT_WRITEFUNCTION, on_body);
         curl_easy_setopt(h_, CURLOPT_WRITEDATA, &r);
         curl_easy_setopt(h_, CURLOPT_HEADERFUNCTION, on_header);
         curl_easy_setopt(h_, CURLOPT_HEADERDATA, &r);
+        char detail[CURL_ERROR_SIZE] = "";
+        curl_easy_setopt(h_, CURLOPT_ERRORBUFFER, detail);
         CURLcode rc = curl_easy_perform(h_);
-        if (rc == CURLE_OK) curl_easy_getinfo(h_, CURLINFO_RESPONSE_CODE, &r.status);
+        curl_easy_setopt(h_, CURLOPT_ERRORBUFFER, nullptr);
         if (std::getenv("WFDB_NET_DEBUG"))
             std::fprintf(stderr, "wfdb_net: GET %s bytes %s: %s %ld\n", shown_url(name_).c_str(),
-                         range ? range : "all", curl_easy_strerror(rc), r.status);
-        return rc == CURLE_OK;
+                         range.empty() ? "all" : range.c_str(), curl_easy_strerror(rc), r.status);
+        if (rc == CURLE_OK) {
+            curl_easy_getinfo(h_, CURLINFO_RESPONSE_CODE, &r.status);
+            return true;
+        }
+        curl_off_t connected = 0;
+        curl_easy_getinfo(h_, CURLINFO_CONNECT_TIME_T, &connected);
+        switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+            return false;  // no server there: the lookup goes on quietly
+        case CURLE_OPERATION_TIMEDOUT:
+            if (connected == 0) return false;  // none answered in time
+            complain("the server stalled");
+            return false;
+        case CURLE_TOO_MANY_REDIRECTS:
+            complain("too many redirects");
+            return false;
+        case CURLE_PARTIAL_FILE:
+            complain("the answer was cut short");
+            return false;
+        case CURLE_WRITE_ERROR:
+            if (r.oversize) {
+                complain("the answer is longer than the data asked for");
+                return false;
+            }
+            break;
+        default:
+            break;
+        }
+        complain(detail[0] ? detail : curl_easy_strerror(rc));
+        return false;
     }
 
     CURL *h_;
@@ -268,10 +390,11 @@ std::unique_ptr<InputFile> open_remote(const std::string &url) {
     // Only web addresses, also after a redirect.
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
-    // A stalled server (under 1 byte/s for a minute) ends the request.
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
+    const long timeout = net_timeout();
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout);
+    // A server that stalls or trickles (under 1 KiB in 2T seconds) ends the request.
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1024L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 2 * timeout);
     curl_easy_setopt(h, CURLOPT_USERAGENT, "libwfdb/10.4.25");
     std::string credentials = credentials_for(url);
     if (!credentials.empty()) {

@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "codec.hpp"
 #include "instance.hpp"
 #include "wfdb/wfdb.h"
@@ -47,6 +51,7 @@ void close_signals() {
     s.spf_max = 1;
     s.frame.clear();
     s.last_valid.clear();
+    s.pad_start.clear();
     s.hr_frame.clear();
     s.hr_index = 0;
     s.cache.clear();
@@ -119,6 +124,9 @@ int read_frame(int32_t *out) {
         for (size_t i = 0; i < s.signals.size(); ++i) {
             const InputSignal &sig = s.signals[i];
             int32_t *v = out + sig.frame_pos;
+            // A signal absent from the current segment has no valid value to repeat.
+            const uint8_t *absent = s.sources[sig.source]->absent_signals();
+            if (absent && absent[sig.index_in_reader]) continue;
             for (int k = 0; k < sig.params.spf; ++k) {
                 if (v[k] == WFDB_INVALID_SAMPLE) v[k] = s.last_valid[i];
                 else s.last_valid[i] = v[k];
@@ -269,6 +277,7 @@ int group_settime(unsigned g, long t) {
     if (g == 0) {
         s.in_time = frame;
         s.hr_index = 0;
+        if (frame == 0) s.last_valid = s.pad_start;
         if (rem > 0 && !s.all_spf1) {
             s.hr_status = read_frame(s.hr_frame.data());
             s.hr_index = rem;
@@ -368,13 +377,42 @@ int open_record(const char *record_arg, WFDB_Siginfo *siarray, int nsig) {
         return -3;
     }
 
+    // Every signal file stays open while the record is: refused before the
+    // first is opened when they would take the descriptors left to the host.
+    if (!multi) {
+        long files = 0;
+        unsigned slots = std::min<unsigned>(static_cast<unsigned>(nsig), n);
+        for (size_t i = 0, j; i < sigs.signals.size(); i = j) {
+            for (j = i; j < sigs.signals.size() && sigs.signals[j].group == sigs.signals[i].group; ++j) {}
+            if (j - i > slots) continue;  // a group that does not fit is skipped, as when opening
+            slots -= static_cast<unsigned>(j - i);
+            if (sigs.signals[i].fmt != 0) ++files;
+        }
+        // A few files are left to the check at each open; counting the
+        // process's descriptors is for records that could come near the limit.
+        long available = files > 16 ? input_files_available() : files;
+        if (files > available) {
+            report("isigopen: record %s has %ld signal files, more than the %ld that can still be opened\n",
+                   record.c_str(), files, available);
+            close_signals();
+            return -3;
+        }
+    }
+
     unsigned first_signal = static_cast<unsigned>(s.signals.size());
     unsigned first_group = s.groups;
     unsigned limit = std::min<unsigned>(static_cast<unsigned>(nsig), n);
     std::vector<InputSignal> added;
+    bool pad_invalid = false;
     if (multi) {
         std::unique_ptr<SegmentedReader> mr =
             SegmentedReader::open(h, first, limit, first_signal, s.buffer_size);
+        if (mr->signals().empty()) {
+            report("isigopen: none of the signals for record %s is readable\n", record.c_str());
+            return 0;
+        }
+        // GVPAD: a variable layout's initial values are no sample of the record.
+        pad_invalid = mr->variable_layout();
         unsigned k = 0;
         int pos = s.frame_size;
         for (const SignalSpec &sp : mr->signals()) {
@@ -425,9 +463,10 @@ int open_record(const char *record_arg, WFDB_Siginfo *siarray, int nsig) {
     for (InputSignal &is : added) {
         if (is.params.spf != 1) s.all_spf1 = false;
         s.spf_max = std::max(s.spf_max, is.params.spf);
-        s.last_valid.push_back(is.params.initval);
+        s.last_valid.push_back(pad_invalid ? WFDB_INVALID_SAMPLE : is.params.initval);
         s.signals.push_back(is);
     }
+    s.pad_start = s.last_valid;
     s.frame.assign(static_cast<size_t>(s.frame_size), 0);
     s.hr_frame.assign(static_cast<size_t>(s.frame_size), 0);
     s.hr_index = 0;
@@ -514,8 +553,7 @@ __attribute__((noinline)) int getvec_refill(WFDB_Sample *vector) {
         const int32_t *p = src.next(st);
         std::memcpy(vector, p, static_cast<size_t>(n) * sizeof(int32_t));
         ++s.in_time;
-        src.take_window(s.win_cur, s.win_end);
-        s.win_status = static_cast<int>(src.signal_count());
+        src.take_window(s.win_cur, s.win_end, s.win_status);
         return st;
     });
 }
@@ -528,9 +566,10 @@ WFDB_API int getvec(WFDB_Sample *vector) {
     InputState &s = instance().input;
     const int32_t *p = s.win_cur;
     const int n = s.frame_size;
-    if (p < s.win_end && n <= 8) {
+    if (p < s.win_end) {
         if (n == 2) std::memcpy(vector, p, 2 * sizeof(int32_t));  // the common two-signal record
-        else for (int i = 0; i < n; ++i) vector[i] = p[i];
+        else if (n <= 8) for (int i = 0; i < n; ++i) vector[i] = p[i];
+        else std::memcpy(vector, p, static_cast<size_t>(n) * sizeof(int32_t));
         s.win_cur = p + n;
         ++s.in_time;
         return s.win_status;
@@ -574,6 +613,7 @@ WFDB_API void setgvmode(int mode) {
         }
         rec().gv_mode = mode & (WFDB_HIGHRES | WFDB_GVPAD);
         in().hr_index = 0;
+        in().cache_len = 0;  // sample()'s window holds vectors of the old mode
         update_samp_freq();
         refresh_fast();
     });
@@ -631,6 +671,7 @@ WFDB_API char *getinfo(char *record) {
 WFDB_API int setifreq(WFDB_Frequency f) {
     return guarded("setifreq", -1, [&] {
         RecordState &r = rec();
+        in().cache_len = 0;  // sample()'s window holds vectors at the old frequency
         if (r.samp_freq <= 0) {
             report("setifreq: no open input record\n");
             r.in_freq = 0;
@@ -643,17 +684,31 @@ WFDB_API int setifreq(WFDB_Frequency f) {
             refresh_fast();
             return -1;
         }
-        r.in_freq = f;
-        setafreq(f);
-        refresh_fast();
+        // The two frequencies' common step h (to 0.005 Hz) gives the
+        // resampler's integer ratio M:N. Refused, rather than resampled at a
+        // wrong ratio: a step that is not found within the bound (an infinite
+        // or absurdly large or small f), a ratio too large for the
+        // resampler's arithmetic, or one that misses f/SampFreq.
         double g = r.samp_freq, h = f;
         for (int guard = 0; std::fabs(h - g) > 0.005 && guard < 100000; ++guard) {
             if (g > h) g -= h;
             else h -= g;
         }
+        const double m = r.samp_freq / h + 0.5, n = f / h + 0.5, limit = 1 << 30;
+        if (!std::isfinite(f) || !(std::fabs(h - g) <= 0.005) || !(m < limit) || !(n < limit) ||
+            !(std::fabs(std::max(std::floor(m), 1.0) * f - std::max(std::floor(n), 1.0) * r.samp_freq) <=
+              1e-3 * f * std::max(std::floor(m), 1.0))) {
+            report("setifreq: can't resample %g Hz to %g Hz\n", r.samp_freq, f);
+            r.in_freq = 0;
+            refresh_fast();
+            return -1;
+        }
+        r.in_freq = f;
+        setafreq(f);
+        refresh_fast();
         InputState &s = in();
-        s.rs_m = static_cast<long>(r.samp_freq / h + 0.5);
-        s.rs_n = static_cast<long>(f / h + 0.5);
+        s.rs_m = static_cast<long>(m);
+        s.rs_n = static_cast<long>(n);
         if (s.rs_m < 1) s.rs_m = 1;
         if (s.rs_n < 1) s.rs_n = 1;
         s.rs_mn = s.rs_m * s.rs_n;
@@ -847,6 +902,245 @@ WFDB_API int wfdb_input_vector_size(void) {
 
 WFDB_API int wfdb_input_frame_size(void) {
     return guarded("wfdb_input_frame_size", 0, [] { return in().frame_size; });
+}
+
+// ---- Bulk reads: the extensions behind VORD_getvec / VORD_getframe ----
+//
+// The module names the reader it is bound to; only this library's own getvec
+// and getframe are served (hidden aliases, so that a test double or another
+// library interposed under the same names is never mistaken for ours).
+extern "C" int wfdb_own_getvec(WFDB_Sample *) __attribute__((alias("getvec"), visibility("hidden")));
+extern "C" int wfdb_own_getframe(WFDB_Sample *) __attribute__((alias("getframe"), visibility("hidden")));
+
+namespace wfdb {
+namespace {
+
+enum class Reader { none, vectors, frames };
+
+Reader reader_of(int (*read)(WFDB_Sample *)) {
+    if (read == &wfdb_own_getvec) return Reader::vectors;
+    if (read == &wfdb_own_getframe) return Reader::frames;
+    return Reader::none;
+}
+
+// Reads of `reader` per frame from the current position, or 0 where they
+// are not a whole number of frames (resampling, a frame half read).
+long reads_per_frame(Reader reader) {
+    const InputState &s = in();
+    if (reader == Reader::frames) return 1;
+    if (resampling()) return 0;
+    if ((rec().gv_mode & WFDB_HIGHRES) && s.spf_max > 1 && !s.all_spf1) return s.hr_index == 0 ? s.spf_max : 0;
+    return 1;
+}
+
+long long rows_left(Reader reader, int &end_status, long long &certain, long long &stated) {
+    settle();
+    InputState &s = in();
+    certain = 0;
+    stated = -1;
+    if (s.sources.empty()) {
+        end_status = no_signals_status();
+        return 0;
+    }
+    const long per = reads_per_frame(reader);
+    if (per == 0) return -1;
+    long sure = LONG_MAX;
+    for (const auto &src : s.sources) sure = std::min(sure, src->certain_frames());
+    certain = sure > LLONG_MAX / per ? LLONG_MAX : static_cast<long long>(sure) * per;
+    long said = LONG_MAX;
+    for (const auto &src : s.sources) {
+        const long f = src->stated_frames();
+        if (f >= 0) said = std::min(said, f);
+    }
+    if (said != LONG_MAX && said <= LLONG_MAX / per) stated = static_cast<long long>(said) * per;
+    long n = LONG_MAX;
+    std::vector<std::pair<long, int>> ahead(s.sources.size());
+    for (size_t i = 0; i < s.sources.size(); ++i) {
+        if (!s.sources[i]->frames_ahead(ahead[i].first, ahead[i].second)) return -1;
+        n = std::min(n, ahead[i].first);
+    }
+    // The failing frame's status as read_frame combines the sources'.
+    int status = 0;
+    bool failed = false;
+    for (size_t i = 0; i < s.sources.size(); ++i) {
+        int st = ahead[i].first == n ? ahead[i].second : static_cast<int>(s.sources[i]->signal_count());
+        if (st < 0) { status = st; failed = true; }
+        else if (!failed) status += st;
+    }
+    end_status = status;
+    if (n > LLONG_MAX / per) return -1;
+    return static_cast<long long>(n) * per;
+}
+
+// Stores `count` frames of `fs` samples (width of them) as rows row0.. of a
+// column-major double matrix.
+void store_frames(const int32_t *p, size_t count, size_t fs, double *out, size_t ld, unsigned width) {
+    if (width == 2 && fs == 2) {
+        double *a = out, *b = out + ld;
+        size_t j = 0;
+#if defined(__SSE2__)
+        // Two frames a step: (a0 b0 a1 b1) -> (a0 a1) and (b0 b1) as doubles.
+        for (; j + 2 <= count; j += 2) {
+            __m128i x = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 2 * j)),
+                                          _MM_SHUFFLE(3, 1, 2, 0));
+            _mm_storeu_pd(a + j, _mm_cvtepi32_pd(x));
+            _mm_storeu_pd(b + j, _mm_cvtepi32_pd(_mm_srli_si128(x, 8)));
+        }
+#endif
+        for (; j < count; ++j) {
+            a[j] = p[2 * j];
+            b[j] = p[2 * j + 1];
+        }
+        return;
+    }
+    // A few columns at a time: each pass reads the frames once and writes
+    // the columns sequentially.
+    for (unsigned k0 = 0; k0 < width; k0 += 4) {
+        const unsigned kn = std::min(width - k0, 4u);
+        double *c0 = out + static_cast<size_t>(k0) * ld;
+        const int32_t *q = p + k0;
+        switch (kn) {
+        case 4:
+            for (size_t j = 0; j < count; ++j, q += fs) {
+                c0[j] = q[0];
+                c0[j + ld] = q[1];
+                c0[j + 2 * ld] = q[2];
+                c0[j + 3 * ld] = q[3];
+            }
+            break;
+        case 3:
+            for (size_t j = 0; j < count; ++j, q += fs) {
+                c0[j] = q[0];
+                c0[j + ld] = q[1];
+                c0[j + 2 * ld] = q[2];
+            }
+            break;
+        case 2:
+            for (size_t j = 0; j < count; ++j, q += fs) {
+                c0[j] = q[0];
+                c0[j + ld] = q[1];
+            }
+            break;
+        default:
+            for (size_t j = 0; j < count; ++j, q += fs) c0[j] = q[0];
+        }
+    }
+}
+
+// Takes back a read that ended the data, where that restores the state
+// exactly: one source, no resampling, no padding, one read per frame.
+bool give_back_end(Reader reader, int status) {
+    InputState &s = in();
+    if (status != -1 || s.sources.size() != 1 || resampling() || (rec().gv_mode & WFDB_GVPAD)) return false;
+    if (reader == Reader::vectors && (rec().gv_mode & WFDB_HIGHRES) && s.spf_max > 1 && !s.all_spf1) return false;
+    settle();
+    s.sources[0]->unread_end();
+    --s.in_time;
+    return true;
+}
+
+long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out, size_t ld,
+                    unsigned width, unsigned long long rows, bool stop_at_zero, int &status) {
+    settle();
+    InputState &s = in();
+    status = 1;
+    unsigned long long done = 0;
+    const bool whole_frames = s.sources.size() == 1 && !(rec().gv_mode & WFDB_GVPAD) &&
+                              (reader == Reader::frames || (s.fast && !resampling())) &&
+                              width <= static_cast<unsigned>(s.sources[0]->frame_size());
+    if (whole_frames) {
+        FrameSource &src = *s.sources[0];
+        const size_t fs = static_cast<size_t>(src.frame_size());
+        while (done < rows) {
+            const int32_t *cur = nullptr, *end = nullptr;
+            int ws = 0;
+            src.take_window(cur, end, ws);
+            const size_t have = fs ? static_cast<size_t>(end - cur) / fs : 0;
+            if (have > 0) {
+                const size_t take = static_cast<size_t>(std::min<unsigned long long>(have, rows - done));
+                if (out) store_frames(cur, take, fs, out + done, ld, width);
+                std::memcpy(buffer, cur + (take - 1) * fs, fs * sizeof(int32_t));
+                src.return_window(cur + take * fs, end);
+                s.in_time += static_cast<long>(take);
+                done += take;
+                continue;
+            }
+            int st = 0;
+            const int32_t *p = src.next(st);
+            std::memcpy(buffer, p, fs * sizeof(int32_t));
+            ++s.in_time;
+            if (st < 0 || (stop_at_zero && st == 0)) {
+                status = st;
+                return static_cast<long long>(done);
+            }
+            if (out) store_frames(p, 1, fs, out + done, ld, width);
+            ++done;
+        }
+        return static_cast<long long>(done);
+    }
+    // Any other mode: read by read, each row stored as the plain loop does.
+    for (; done < rows; ++done) {
+        int st = read(buffer);
+        if (st < 0 || (stop_at_zero && st == 0)) {
+            status = st;
+            break;
+        }
+        if (out)
+            for (unsigned k = 0; k < width; ++k) out[done + static_cast<size_t>(k) * ld] = buffer[k];
+    }
+    return static_cast<long long>(done);
+}
+
+}  // namespace
+}  // namespace wfdb
+
+// How many reads with `read` (this library's getvec or getframe) succeed
+// from the current position before the first read that does not, where the
+// library knows it without reading: that count, with the status of the
+// read after them in *end_status (the reads counted may also include one
+// that fails a checksum test). -1 where it is not known; -2 when `read` is
+// not this library's. *certain receives a count of reads certain to succeed
+// without any file being read (a gap of a multi-segment record), else 0;
+// *stated the reads the headers state from here (-1: none), a guess where
+// the count is not known.
+WFDB_API long long wfdb_rows_left(int (*read)(WFDB_Sample *), int *end_status, long long *certain,
+                                  long long *stated) {
+    return guarded("wfdb_rows_left", -1LL, [&]() -> long long {
+        Reader reader = reader_of(read);
+        if (reader == Reader::none) return -2;
+        int end = 0;
+        long long sure = 0, said = -1;
+        long long n = rows_left(reader, end, sure, said);
+        if (end_status) *end_status = end;
+        if (certain) *certain = sure;
+        if (stated) *stated = said;
+        return n;
+    });
+}
+
+// Makes up to `rows` reads with `read` (this library's getvec or getframe)
+// into `buffer` (room for one read), storing the first `width` values of
+// read j at out[j], out[j + ld], ... (column-major doubles; nothing stored
+// when out is null). Stops after the first read with a negative status (or
+// a status of 0, with stop_at_zero), whose status goes to *status (1 when
+// every read succeeded); `buffer` holds the last read. With `given_back`
+// non-null, a read that ended the data (-1) is taken back where the state
+// before it can be restored exactly, and *given_back tells whether it was.
+// Returns the reads stored, or -2 (nothing read) when `read` is not this
+// library's.
+WFDB_API long long wfdb_read_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out,
+                                  unsigned long long ld, unsigned width, unsigned long long rows,
+                                  int stop_at_zero, int *status, int *given_back) {
+    if (status) *status = -1;  // what a failure inside the library reports
+    if (given_back) *given_back = 0;
+    return guarded("wfdb_read_rows", -1LL, [&]() -> long long {
+        Reader reader = reader_of(read);
+        if (reader == Reader::none || !buffer || !status) return -2;
+        long long n = read_rows(reader, read, buffer, out, static_cast<size_t>(ld), width, rows,
+                                stop_at_zero != 0, *status);
+        if (given_back && static_cast<unsigned long long>(n) < rows) *given_back = give_back_end(reader, *status);
+        return n;
+    });
 }
 
 // Closes the input signals alone: annotators, output signals, frequencies

@@ -39,6 +39,7 @@ struct InputState {
     HeaderInfo header;            // last header read by isigopen (shallow copies point here)
     std::vector<int32_t> frame;   // assembled frame
     std::vector<int32_t> last_valid;  // per signal, for WFDB_GVPAD
+    std::vector<int32_t> pad_start;   // last_valid as a fresh open (or a seek to 0) sets it
     // High resolution: the current frame and the next sample within it.
     std::vector<int32_t> hr_frame;
     int hr_index = 0;

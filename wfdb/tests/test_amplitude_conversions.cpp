@@ -4,6 +4,10 @@
 #include <wfdb/wfdb.h>
 
 #include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -109,6 +113,67 @@ TEST_F(AmplitudeFiles, CalibrationOfOpenInputSignals) {
 
     wfdbquit();  // closed: defaults again
     EXPECT_DOUBLE_EQ(aduphys(0, 1000), 5);
+}
+
+}  // namespace
+
+extern "C" int wfdb_convert_amplitudes(const void *function, WFDB_Signal s, const double *in, double *out,
+                                       size_t n);
+
+namespace {
+
+// Bit for bit: NaN results compare equal, -0 and +0 do not.
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The array form gives, for every value, what the scalar call gives for the
+// value truncated as the modules truncate it (INT_MIN out of range or NaN),
+// for open signals (a gain of 0 included) and for signals that are not open.
+TEST_F(AmplitudeFiles, ArrayFormEqualsTheScalarCalls) {
+    write("amp.hea",
+          "amp 3 360 2\r\n"
+          "amp.dat 16 200(1024)/mV 12 0 0 0 0 s0\r\n"
+          "amp.dat 16 0(10)/mV 12 0 0 0 0 s1\r\n"
+          "amp.dat 16 12.5(7)/mV 12 0 0 0 0 s2\r\n");
+    write("amp.dat", std::string(12, '\0'));
+    WFDB_Siginfo si[3];
+    char record[] = "amp";
+    ASSERT_EQ(isigopen(record, si, 3), 3);
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    std::vector<double> values = {0, -0.0, 0.5, -0.5, 2.5, -2.5, 10.7, -10.7, 1024, 1e-300, 1e10, -1e10,
+                                  2147483647.0, 2147483647.9, 2147483648.0, -2147483648.0, -2147483648.9,
+                                  -2147483649.0, 429496729.6, -429496730.4, inf, -inf, nan, 1e300, -1e300,
+                                  0.0025, -0.0025, 0.04, -0.04};
+    for (int i = 0; i < 2000; ++i) values.push_back((i * 7919 % 4001 - 2000) * 0.37);
+    auto trunc = [](double v) { return (v > -2147483649.0 && v < 2147483648.0) ? static_cast<int>(v) : INT_MIN; };
+    struct Kind {
+        const char *name;
+        const void *function;
+        double (*scalar)(WFDB_Signal, double, int (*)(double));
+    } kinds[] = {
+        {"aduphys", reinterpret_cast<const void *>(&aduphys),
+         [](WFDB_Signal s, double v, int (*t)(double)) { return aduphys(s, t(v)); }},
+        {"physadu", reinterpret_cast<const void *>(&physadu),
+         [](WFDB_Signal s, double v, int (*)(double)) { return static_cast<double>(physadu(s, v)); }},
+        {"adumuv", reinterpret_cast<const void *>(&adumuv),
+         [](WFDB_Signal s, double v, int (*t)(double)) { return static_cast<double>(adumuv(s, t(v))); }},
+        {"muvadu", reinterpret_cast<const void *>(&muvadu),
+         [](WFDB_Signal s, double v, int (*t)(double)) { return static_cast<double>(muvadu(s, t(v))); }},
+    };
+    for (int closed = 0; closed < 2; ++closed) {
+        if (closed) wfdbquit();
+        for (const Kind &k : kinds)
+            for (WFDB_Signal s : {0u, 1u, 2u, 3u, 4294967295u}) {
+                std::vector<double> out(values.size(), 12345);
+                ASSERT_EQ(wfdb_convert_amplitudes(k.function, s, values.data(), out.data(), values.size()), 0);
+                for (size_t i = 0; i < values.size(); ++i)
+                    EXPECT_TRUE(same_bits(out[i], k.scalar(s, values[i], trunc)))
+                        << k.name << " signal " << s << " value " << values[i] << ": " << out[i];
+            }
+    }
+    // A function that is not one of the four: nothing converted.
+    std::vector<double> out(3, 7);
+    EXPECT_EQ(wfdb_convert_amplitudes(reinterpret_cast<const void *>(&getvec), 0, values.data(), out.data(), 3), -2);
+    EXPECT_EQ(out, std::vector<double>(3, 7));
 }
 
 }  // namespace

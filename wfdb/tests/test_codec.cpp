@@ -408,3 +408,42 @@ TEST(CodecRecords, RealRecordsMatchTheirChecksums) {
         (void)c;
     }
 }
+
+namespace {
+
+// Format 212 by its definition, one unit at a time: the reference the two
+// decoders are held to.
+std::vector<int32_t> decode212_by_definition(const std::vector<uint8_t> &b, size_t count) {
+    std::vector<int32_t> s;
+    auto sx = [](uint32_t v) { return static_cast<int32_t>((v & 0x800u) ? v - 0x1000u : v); };
+    for (size_t i = 0; s.size() < count && i + 1 < b.size(); i += 3) {
+        s.push_back(sx(b[i] | (b[i + 1] & 0x0Fu) << 8));
+        if (s.size() < count && i + 2 < b.size()) s.push_back(sx(b[i + 2] | (b[i + 1] & 0xF0u) << 4));
+    }
+    return s;
+}
+
+// The portable and the vectorised 212 decoders agree with the definition
+// for every byte count (partial units included) and sample count, the
+// vectorised one also where its 16-byte loads meet the end of the bytes.
+TEST(Codec, Format212DecodersAgree) {
+    std::mt19937 rng(212);
+    std::vector<uint8_t> bytes(400);
+    for (uint8_t &x : bytes) x = static_cast<uint8_t>(rng());
+    bytes[0] = 0x00, bytes[1] = 0x88, bytes[2] = 0xFF;  // -2048 and -1 in the first unit
+    for (size_t available = 0; available <= bytes.size(); ++available) {
+        std::vector<uint8_t> b(bytes.begin(), bytes.begin() + static_cast<long>(available));
+        for (size_t count : {available * 2 / 3 + 1, available * 2 / 3, available / 3, size_t{7}}) {
+            std::vector<int32_t> want = decode212_by_definition(b, count);
+            std::vector<int32_t> p(count + 1, 99), v(count + 1, 99);
+            ASSERT_EQ(wfdb::decode212_portable(b.data(), available, p.data(), count), want.size()) << available;
+            ASSERT_EQ(wfdb::decode212_vector(b.data(), available, v.data(), count), want.size()) << available;
+            p.resize(want.size());
+            v.resize(want.size());
+            EXPECT_EQ(p, want) << available << " " << count;
+            EXPECT_EQ(v, want) << available << " " << count;
+        }
+    }
+}
+
+}  // namespace

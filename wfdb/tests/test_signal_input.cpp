@@ -577,6 +577,34 @@ TEST_F(Input, SampleLeavesTheInputAfterItsLastRead) {
     EXPECT_EQ(column(1, 1, 0), (std::vector<int>{40}));
 }
 
+// sample() counts in the input's current unit: a window filled before
+// setifreq or setgvmode changed it is not served afterwards.
+TEST_F(Input, SampleWindowFollowsTheInputUnit) {
+    std::vector<int> ramp(20);
+    for (int i = 0; i < 20; ++i) ramp[static_cast<size_t>(i)] = 10 * i;
+    write16("w.dat", ramp);
+    write("w.hea", "w 1 100 20\nw.dat 16 200 16 0 0\n");
+    ASSERT_EQ(open("w"), 1);
+    EXPECT_EQ(sample(0, 4), 40);
+    ASSERT_EQ(setifreq(50), 0);  // every second sample
+    ASSERT_EQ(isigsettime(0), 0);
+    const int at_50hz = column(5, 1, 0).back();
+    EXPECT_NE(at_50hz, 40);
+    EXPECT_EQ(sample(0, 4), at_50hz);
+    ASSERT_EQ(setifreq(100), 0);
+    EXPECT_EQ(sample(0, 4), 40);
+
+    write16("m.dat", {1, 2, 3, 4, 5, 6, 7, 8});  // two samples a frame
+    write("m.hea", "m 1 100 4\nm.dat 16x2 200 16 0 1\n");
+    ASSERT_EQ(open("m"), 1);
+    const int frame_1 = column(2, 1, 0).back();  // low resolution: one value a frame
+    EXPECT_NE(frame_1, 2);
+    EXPECT_EQ(sample(0, 1), frame_1);
+    setgvmode(WFDB_HIGHRES);
+    EXPECT_EQ(sample(0, 1), 2);
+    setgvmode(WFDB_LOWRES);
+}
+
 // findsig reads an all-digit name, the empty one included, as a number.
 TEST_F(Input, FindsigNames) {
     write16("f.dat", {1, 2});
@@ -614,8 +642,9 @@ TEST_F(Input, SampfreqOfEachHeaderAlone) {
     EXPECT_EQ(sampfreq(nullptr), 0);
 }
 
-// Files that cannot seek (a negative block size, standard input from a pipe)
-// are read forward to the target; only going back fails.
+// Files that cannot seek (a negative block size, a pipe) are read forward to
+// the target; only going back fails. (A header's "-" is refused rather than
+// read from standard input: test_read_limits.cpp.)
 TEST_F(Input, SeeksInFilesThatCannotSeekReadForward) {
     std::vector<int> ramp(3000);  // more than one decoding step of frames
     for (int i = 0; i < 3000; ++i) ramp[static_cast<size_t>(i)] = i - 1500;
@@ -630,28 +659,22 @@ TEST_F(Input, SeeksInFilesThatCannotSeekReadForward) {
         std::fclose(f);
     }
     write("nb.hea", "nb 1 100\nnb.dat 16 200 12 0 0 0 -512 A\n");
-    write("sp.hea", "sp 1 100\n- 16 200 12 0 0 0 0 A\n");
+    write("sp.hea", "sp 1 100\nsp.fifo 16 200 12 0 0 0 0 A\n");
+    ASSERT_EQ(mkfifo((dir_ + "/sp.fifo").c_str(), 0600), 0);
     for (const char *record : {"nb", "sp"}) {
         SCOPED_TRACE(record);
-        int saved = -1;
         pid_t writer = -1;
-        if (std::string(record) == "sp") {  // the samples come through a pipe on standard input
-            int fd[2];
-            ASSERT_EQ(pipe(fd), 0);
-            saved = dup(0);
-            ASSERT_EQ(dup2(fd[0], 0), 0);
-            close(fd[0]);
-            std::FILE *w = fdopen(fd[1], "wb");
-            ASSERT_NE(w, nullptr);
+        if (std::string(record) == "sp") {  // the samples come through a named pipe
             // Written by a child: the pipe holds less than the whole file.
             writer = fork();
             ASSERT_GE(writer, 0);
             if (writer == 0) {
+                std::FILE *w = std::fopen((dir_ + "/sp.fifo").c_str(), "wb");
+                if (!w) _exit(1);
                 std::fwrite(dat.data(), 1, dat.size(), w);
                 std::fclose(w);
                 _exit(0);
             }
-            std::fclose(w);
         }
         ASSERT_EQ(open(record), 1);
         struct Step { long t; int status, value; } steps[] = {
@@ -663,10 +686,6 @@ TEST_F(Input, SeeksInFilesThatCannotSeekReadForward) {
         }
         EXPECT_EQ(message(), "isigsettime: improper seek on signal group 0\n");
         wfdbquit();
-        if (saved >= 0) {
-            dup2(saved, 0);
-            close(saved);
-        }
         if (writer > 0) waitpid(writer, nullptr, 0);
     }
 }

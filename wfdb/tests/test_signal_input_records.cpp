@@ -507,3 +507,60 @@ TEST_F(Records, KeptWhereTheReferenceIsFaulty) {
 }
 
 }  // namespace
+
+namespace {
+
+// A multi-segment record opened with fewer slots than its first group
+// holds opens nothing, as a single-segment record does; with enough slots
+// it opens the group.
+TEST_F(Records, MultiSegmentOpenWithFewerSlotsThanAGroup) {
+    struct Case {
+        const char *record;
+        int nsig, opened;
+    } cases[] = {
+        {"multi", 1, 0},
+        {"multi", 2, 2},
+        {"multi-segment/041s/041s", 3, 0},
+        {"multi-segment/041s/041s", 7, 7},
+        {"multi-segment/s25047/s25047-2704-05-04-10-44", 2, 0},
+        {"100s", 1, 0},
+    };
+    for (const Case &c : cases) {
+        reset();
+        std::vector<WFDB_Siginfo> si(8);
+        EXPECT_EQ(isigopen(const_cast<char *>(c.record), si.data(), c.nsig), c.opened) << c.record << " " << c.nsig;
+        if (c.opened == 0) {
+            EXPECT_NE(message().find("is readable"), std::string::npos) << c.record << ": " << message();
+            WFDB_Sample v[8];
+            EXPECT_LE(getvec(v), 0) << c.record;
+        }
+    }
+}
+
+// WFDB_GVPAD on a variable layout: signals absent from the current segment
+// (all three in the leading gap, ABP in the two-signal segments) read as
+// invalid samples, present ones repeat their last valid value; a seek back
+// to 0 reads what a fresh open reads.
+TEST_F(Records, PaddedVariableLayout) {
+    const std::string record = "multi-segment/s25047/s25047-2704-05-04-10-44";
+    auto read = [](long count) {
+        std::vector<WFDB_Sample> all;
+        WFDB_Sample v[3];
+        for (long i = 0; i < count && getvec(v) >= 0; ++i) all.insert(all.end(), v, v + 3);
+        return all;
+    };
+    setgvmode(WFDB_LOWRES | WFDB_GVPAD);
+    ASSERT_EQ(open(record), 3);
+    std::vector<WFDB_Sample> fresh = read(40000);
+    ASSERT_EQ(fresh.size(), 120000u);
+    for (size_t i = 0; i < 25740 * 3; ++i) ASSERT_EQ(fresh[i], WFDB_INVALID_SAMPLE) << i;  // the leading gap
+    for (size_t t = 25740; t < 40000; t += 997) {  // the first real segment
+        EXPECT_NE(fresh[3 * t], WFDB_INVALID_SAMPLE) << t;
+        EXPECT_EQ(fresh[3 * t + 2], WFDB_INVALID_SAMPLE) << t;  // ABP is not in this segment
+    }
+    read(500000);  // on to the end: the pad values now are those of the record's end
+    ASSERT_EQ(isigsettime(0), 0);
+    EXPECT_EQ(read(40000), fresh);
+}
+
+}  // namespace

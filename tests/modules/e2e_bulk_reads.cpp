@@ -1,0 +1,349 @@
+// VORD_getvec and VORD_getframe read whole runs of rows through our library's
+// bulk entry points; built with the row loop only (as over another WFDB
+// library) they must give exactly the same: matrices, raised messages,
+// printed text, the library's last message and the input position after
+// each call, in every reading mode, on hand-made records and on every record
+// of the shared folder (skipped when it is absent).
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <climits>
+#include <iterator>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <wfdb/wfdb.h>
+
+#include "harness.hpp"
+#include "scratch.hpp"
+
+extern "C" int wfdb_input_vector_size(void);
+extern "C" int wfdb_input_frame_size(void);
+
+using namespace vordtest;
+
+namespace {
+
+Entry plain_module(const char *path) {
+    void *handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        ADD_FAILURE() << "cannot load " << path << ": " << dlerror();
+        return nullptr;
+    }
+    return reinterpret_cast<Entry>(dlsym(handle, "mexFunction"));
+}
+
+struct Outcome {
+    std::string what;
+    bool raised = false;
+    std::string message, printed, library_message;
+    size_t rows = 0, cols = 0;
+    std::vector<uint64_t> bits;  // the matrix, bit for bit
+    bool operator==(const Outcome &o) const {
+        return raised == o.raised && message == o.message && printed == o.printed &&
+               library_message == o.library_message && rows == o.rows && cols == o.cols && bits == o.bits;
+    }
+};
+
+std::ostream &operator<<(std::ostream &os, const Outcome &o) {
+    os << o.what << ": raised " << o.raised << " '" << o.message << "' printed '" << o.printed << "' library '"
+       << o.library_message << "' " << o.rows << "x" << o.cols << " [";
+    for (size_t i = 0; i < o.bits.size() && i < 8; ++i) os << " " << o.bits[i];
+    return os << " ...]";
+}
+
+std::string library_message() {
+    const char *e = wfdberror();
+    return e ? e : "";
+}
+
+struct Mode {
+    int gvmode;
+    double ifreq_factor;  // setifreq(sampfreq * factor) after the open; 0: none
+};
+const Mode kModes[] = {
+    {WFDB_LOWRES, 0},   {WFDB_HIGHRES, 0},   {WFDB_LOWRES | WFDB_GVPAD, 0}, {WFDB_LOWRES, 0.5},
+    {WFDB_HIGHRES | WFDB_GVPAD, 0}, {WFDB_HIGHRES, 1.5}, {WFDB_LOWRES, 1.25},
+};
+
+class BulkReads : public ScratchFolderTest {
+protected:
+    bool long_record_ = false;
+    // The call sequence for one record in one mode, with the module entries
+    // of one path; every outcome and, after some, the next vector the
+    // library gives (the input position).
+    std::vector<Outcome> run(const std::string &record, const Mode &mode, Entry getvec_entry, Entry getframe_entry) {
+        wfdbquit();
+        setgvmode(mode.gvmode);
+        std::vector<char> name(record.begin(), record.end());
+        name.push_back('\0');
+        int n = isigopen(name.data(), nullptr, 0);
+        std::vector<WFDB_Siginfo> si(n > 0 ? static_cast<size_t>(n) : 1);
+        if (n > 0) isigopen(name.data(), si.data(), n);
+        if (mode.ifreq_factor > 0 && sampfreq(nullptr) > 0) setifreq(sampfreq(nullptr) * mode.ifreq_factor);
+        std::vector<Outcome> out;
+        auto probe = [&](const std::string &what) {
+            std::vector<WFDB_Sample> v(1 << 16, 12345);
+            Outcome o;
+            o.what = what + " then getvec";
+            int status = getvec(v.data());
+            o.rows = 1;
+            o.cols = static_cast<size_t>(wfdb_input_vector_size());
+            o.bits.push_back(static_cast<uint64_t>(static_cast<int64_t>(status)));
+            for (size_t k = 0; k < o.cols; ++k) o.bits.push_back(static_cast<uint64_t>(static_cast<int64_t>(v[k])));
+            out.push_back(o);
+        };
+        for (int frames = 0; frames < 2; ++frames) {
+            Entry entry = frames ? getframe_entry : getvec_entry;
+            const double w = frames ? wfdb_input_frame_size() : wfdb_input_vector_size();
+            auto module = [&](const std::string &what, std::vector<double> args) {
+                std::vector<Arr> held;
+                std::vector<const mxArray *> inputs;
+                for (double a : args) {
+                    held.push_back(num(a));
+                    inputs.push_back(held.back().get());
+                }
+                Result r = call(entry, inputs);
+                Outcome o;
+                o.what = std::string(frames ? "getframe" : "getvec") + what;
+                o.raised = r.raised;
+                o.message = r.message;
+                o.printed = r.printed;
+                o.library_message = library_message();
+                if (r.out) {
+                    o.rows = mxGetM(r.out.get());
+                    o.cols = mxGetN(r.out.get());
+                    const double *p = mxGetPr(r.out.get());
+                    o.bits.resize(o.rows * o.cols);
+                    if (!o.bits.empty()) std::memcpy(o.bits.data(), p, o.bits.size() * sizeof(double));
+                }
+                out.push_back(o);
+                probe(o.what);
+            };
+            module("(W)", {w});
+            if (!long_record_) module("(W) again", {w});
+            module("(W, 5, 3)", {w, 5, 3});
+            // Past the end of most records (a matrix of a few MB at most).
+            module("(W, past the end)", {w, std::floor(std::min(2e5, 2e6 / std::max(w, 1.0)))});
+            module("(W, 20, 0)", {w, 20, 0});
+            if (w > 1) module("(W-1, 7, 1)", {w - 1, 7, 1});
+            module("(W, 0)", {w, 0});
+            module("(W, 3) from the position", {w, 3});
+        }
+        wfdbquit();
+        setgvmode(0);
+        return out;
+    }
+
+    void compare(const std::string &record) {
+        static Entry plain_getvec = plain_module(VORD_getvec_PLAIN);
+        static Entry plain_getframe = plain_module(VORD_getframe_PLAIN);
+        Entry bulk_getvec = load_module("VORD_getvec"), bulk_getframe = load_module("VORD_getframe");
+        ASSERT_TRUE(plain_getvec && plain_getframe && bulk_getvec && bulk_getframe);
+        // Long records in fewer modes, so that the suite stays quick.
+        wfdbquit();
+        std::vector<char> name(record.begin(), record.end());
+        name.push_back('\0');
+        long length = 0;
+        if (isigopen(name.data(), nullptr, 0) > 0) length = strtim(const_cast<char *>("e"));
+        wfdbquit();
+        const size_t modes = length > 1000000 ? 1 : length > 200000 ? 4 : std::size(kModes);
+        long_record_ = length > 1000000;
+        for (size_t m = 0; m < modes; ++m) {
+            const Mode &mode = kModes[m];
+            std::vector<Outcome> a = run(record, mode, plain_getvec, plain_getframe);
+            std::vector<Outcome> b = run(record, mode, bulk_getvec, bulk_getframe);
+            ASSERT_EQ(a.size(), b.size()) << record;
+            for (size_t i = 0; i < a.size(); ++i) {
+                size_t at = 0;
+                while (at < a[i].bits.size() && at < b[i].bits.size() && a[i].bits[at] == b[i].bits[at]) ++at;
+                EXPECT_EQ(a[i], b[i]) << record << " mode " << mode.gvmode << " ifreq x" << mode.ifreq_factor
+                                      << ", first difference at element " << at;
+            }
+        }
+    }
+};
+
+// ---- hand-made records, byte for byte ----
+
+std::string fmt212(const std::vector<int> &s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); i += 2) {
+        const int a = s[i], b = i + 1 < s.size() ? s[i + 1] : 0;
+        out += static_cast<char>(a & 0xff);
+        out += static_cast<char>(((a >> 8) & 0x0f) | (((b >> 8) & 0x0f) << 4));
+        if (i + 1 < s.size()) out += static_cast<char>(b & 0xff);
+    }
+    return out;
+}
+
+std::string fmt80(const std::vector<int> &s) {
+    std::string out;
+    for (int v : s) out += static_cast<char>((v + 128) & 0xff);
+    return out;
+}
+
+// Interleaved frames of `nsig` signals, spf 1: a varied walk with an invalid
+// sample (`invalid`) now and then.
+std::vector<int> samples(size_t frames, size_t nsig, int range, int invalid, unsigned seed) {
+    std::vector<int> s;
+    unsigned x = seed;
+    for (size_t f = 0; f < frames; ++f)
+        for (size_t k = 0; k < nsig; ++k) {
+            x = x * 1103515245u + 12345u;
+            int v = static_cast<int>((x >> 8) % static_cast<unsigned>(2 * range)) - range;
+            if ((x >> 4) % 13 == 0) v = invalid;
+            s.push_back(v);
+        }
+    return s;
+}
+
+int checksum(const std::vector<int> &s, size_t nsig, size_t k) {
+    int sum = 0;
+    for (size_t i = k; i < s.size(); i += nsig) sum += s[i];
+    return static_cast<int16_t>(sum & 0xffff);
+}
+
+std::string signal_line(const std::string &file, const std::string &fmt, const std::string &gain,
+                        const std::vector<int> &s, size_t nsig, size_t k, const std::string &desc,
+                        int cksum_delta = 0) {
+    return file + " " + fmt + " " + gain + " 12 0 " + std::to_string(s.empty() ? 0 : s[k]) + " " +
+           std::to_string(checksum(s, nsig, k) + cksum_delta) + " 0 " + desc + "\n";
+}
+
+TEST_F(BulkReads, HandMadeRecords) {
+    // two files (two groups), formats 212 and 16, 3000 frames (several blocks)
+    std::vector<int> a = samples(3000, 2, 2000, -2048, 1), b = samples(3000, 1, 30000, -32768, 2);
+    write_file("two_a.dat", fmt212(a));
+    write_file("two_b.dat", fmt16(b));
+    write_file("two.hea", "two 3 360 3000\n" + signal_line("two_a.dat", "212", "200/mV", a, 2, 0, "I") +
+                              signal_line("two_a.dat", "212", "200/mV", a, 2, 1, "II") +
+                              signal_line("two_b.dat", "16", "400/mV", b, 1, 0, "III"));
+    // cut: the header says 4000 frames over a file of 2500; cut1 one frame
+    // short (the failing read completes nsamp: a checksum failure)
+    std::vector<int> c = samples(4000, 2, 2000, -2048, 3);
+    std::vector<int> c_stored(c.begin(), c.begin() + 5000);
+    write_file("cut.dat", fmt212(c_stored));
+    write_file("cut.hea", "cut 2 360 4000\n" + signal_line("cut.dat", "212", "200/mV", c, 2, 0, "I") +
+                              signal_line("cut.dat", "212", "200/mV", c, 2, 1, "II"));
+    std::vector<int> c1_stored(c.begin(), c.end() - 2);
+    write_file("cut1.dat", fmt16(c1_stored));
+    write_file("cut1.hea", "cut1 2 360 4000\n" + signal_line("cut1.dat", "16", "200/mV", c, 2, 0, "I") +
+                               signal_line("cut1.dat", "16", "200/mV", c, 2, 1, "II"));
+    // bad: a wrong checksum on signal 1
+    write_file("bad.dat", fmt16(c));
+    write_file("bad.hea", "bad 2 360 4000\n" + signal_line("bad.dat", "16", "200/mV", c, 2, 0, "I") +
+                              signal_line("bad.dat", "16", "200/mV", c, 2, 1, "II", 1));
+    // hr: spf 3 and 1 (high resolution, frames)
+    std::vector<int> h = samples(500, 4, 3000, -32768, 4);
+    std::vector<int> h0, h1;
+    for (size_t i = 0; i < h.size(); i += 4) {
+        h0.insert(h0.end(), {h[i], h[i + 1], h[i + 2]});
+        h1.push_back(h[i + 3]);
+    }
+    write_file("hr.dat", fmt16(h));
+    write_file("hr.hea", "hr 2 100 500\nhr.dat 16x3 200/mV 12 0 " + std::to_string(h0[0]) + " " +
+                             std::to_string(checksum(h0, 1, 0)) + " 0 fast\nhr.dat 16 200/mV 12 0 " +
+                             std::to_string(h1[0]) + " " + std::to_string(checksum(h1, 1, 0)) + " 0 slow\n");
+    // sk: signal 1 deskewed by 3 frames
+    std::vector<int> k = samples(800, 2, 3000, -32768, 5);
+    write_file("sk.dat", fmt16(k));
+    write_file("sk.hea", "sk 2 250 800\n" + signal_line("sk.dat", "16", "200/mV", k, 2, 0, "I") +
+                             signal_line("sk.dat", "16:3", "200/mV", k, 2, 1, "II"));
+    // empty: no frames
+    write_file("empty.dat", "");
+    write_file("empty.hea", "empty 1 100 0\nempty.dat 16 200/mV 12 0 0 0 0 x\n");
+
+    // ms: variable layout with a leading gap, a scaled format-80 segment
+    // without ABP, a segment that maps unchanged, an inner gap and a segment
+    // holding V alone
+    write_file("ms_layout.hea", "ms_layout 3 100 0\n~ 0 200/mV 12 0 0 0 0 II\n~ 0 200/mV 12 0 0 0 0 V\n"
+                                "~ 0 100(-10)/mmHg 12 0 0 0 0 ABP\n");
+    std::vector<int> m1 = samples(2000, 2, 120, -128, 6);
+    write_file("ms1.dat", fmt80(m1));
+    write_file("ms1.hea", "ms1 2 100 2000\n" + signal_line("ms1.dat", "80", "100/mV", m1, 2, 0, "II") +
+                              signal_line("ms1.dat", "80", "200(3)/mV", m1, 2, 1, "V"));
+    std::vector<int> m2 = samples(1500, 3, 3000, -32768, 7);
+    write_file("ms2.dat", fmt16(m2));
+    write_file("ms2.hea", "ms2 3 100 1500\n" + signal_line("ms2.dat", "16", "200/mV", m2, 3, 0, "II") +
+                              signal_line("ms2.dat", "16", "200/mV", m2, 3, 1, "V") +
+                              signal_line("ms2.dat", "16", "100(-10)/mmHg", m2, 3, 2, "ABP"));
+    std::vector<int> m3 = samples(700, 1, 3000, -32768, 8);
+    write_file("ms3.dat", fmt16(m3));
+    write_file("ms3.hea", "ms3 1 100 700\n" + signal_line("ms3.dat", "16", "200/mV", m3, 1, 0, "V"));
+    write_file("ms.hea", "ms/6 3 100 4230\nms_layout 0\n~ 25\nms1 2000\nms2 1500\n~ 5\nms3 700\n");
+    // fx: fixed layout: a segment, a gap, the same segment again; miss: a
+    // segment that does not exist
+    write_file("fx.hea", "fx/3 2 360 7000\ntwo_a 3000\n~ 1000\ntwo_a 3000\n");
+    write_file("two_a.hea", "two_a 2 360 3000\n" + signal_line("two_a.dat", "212", "200/mV", a, 2, 0, "I") +
+                                signal_line("two_a.dat", "212", "200/mV", a, 2, 1, "II"));
+    write_file("miss.hea", "miss/3 2 360 9000\ntwo_a 3000\nnowhere 3000\ntwo_a 3000\n");
+
+    for (const char *record : {"two", "cut", "cut1", "bad", "hr", "sk", "empty", "ms", "fx", "miss", "none"}) {
+        SCOPED_TRACE(record);
+        compare(record);
+    }
+}
+
+// The shared records in four shards (run in parallel by ctest).
+class BulkReadsShared : public BulkReads, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BulkReadsShared, EverySharedRecord) {
+    char resolved[PATH_MAX];
+    if (!realpath(VORD_SHARED_RECORDS, resolved)) GTEST_SKIP() << "no shared records";
+    set_path(resolved);
+    std::vector<std::string> records;
+    std::string root = resolved;
+    FILE *list = popen(("cd '" + root + "' && find . -name '*.hea' | sort").c_str(), "r");
+    ASSERT_NE(list, nullptr);
+    char line[4096];
+    while (std::fgets(line, sizeof line, list)) {
+        std::string r = line;
+        while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.pop_back();
+        records.push_back(r.substr(2, r.size() - 6));  // without "./" and ".hea"
+    }
+    pclose(list);
+    ASSERT_GT(records.size(), 10u);
+    for (size_t i = static_cast<size_t>(GetParam()); i < records.size(); i += 4) {
+        SCOPED_TRACE(records[i]);
+        compare(records[i]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, BulkReadsShared, ::testing::Range(0, 4));
+
+}  // namespace
+
+namespace {
+
+// Headers whose stated lengths have no files behind them: a gap longer than
+// any matrix is refused without being read, and many short segments are
+// read once each.
+TEST_F(BulkReads, LongGapsAndManySegments) {
+    write_file("s.dat", fmt16({1, 2, 3, 4, 5}));
+    write_file("s.hea", "s 1 100 5\ns.dat 16 200/mV 12 0 1 15 0 x\n");
+    write_file("gap.hea", "gap/2 1 100 2599999999999745\ns 5\n~ 2599999999999740\n");
+    std::string many = "many/20000 1 100 100000\n";
+    for (int i = 0; i < 20000; ++i) many += i % 2 ? "~ 5\n" : "s 5\n";
+    write_file("many.hea", many);
+    Arr one = num(1), gap = str("gap"), m = str("many");
+    for (const char *module : {"VORD_getvec", "VORD_getframe"}) {
+        ASSERT_FALSE(call("VORD_isigopen", {gap.get()}).raised);
+        EXPECT_EQ(call(module, {one.get()}).message, "COUNT is too large: the matrix cannot be made.");
+        ASSERT_FALSE(call("VORD_isigopen", {m.get()}).raised);
+        Result r = call(module, {one.get()});
+        ASSERT_FALSE(r.raised) << r.message;
+        ASSERT_EQ(mxGetM(r.out.get()), 100000u);
+        const double *p = mxGetPr(r.out.get());
+        EXPECT_EQ(p[0], 1);
+        EXPECT_EQ(p[4], 5);
+        EXPECT_EQ(p[5], WFDB_INVALID_SAMPLE);
+        EXPECT_EQ(p[99994], 5);
+        EXPECT_EQ(p[99995], WFDB_INVALID_SAMPLE);
+    }
+}
+
+}  // namespace
