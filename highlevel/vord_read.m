@@ -126,12 +126,19 @@ function rec = vord_read(record, varargin)
   end
   sel = signal_selection(opts.signals, S, record);
 
-  % One read of all signals; the selection is taken from it.
+  % Over our library the rows come in one pass, selected and converted;
+  % otherwise (or where the length is only known by reading) one read of
+  % all signals, the selection and the conversion taken from it.
+  done = -1;
   if nsig == 0
     X = zeros(max(to - from, 0), 0);
+    done = 1;
   else
+    [X, done] = vord_readsignals(sel - 1, from, to, physical);
+  end
+  if done < 1
     X = [];
-    if to >= 0
+    if to >= 0 && done < 0
       try
         X = VORD_getvec(nsig, to - from, from);
       catch
@@ -153,17 +160,17 @@ function rec = vord_read(record, varargin)
     if isempty(X)
       X = zeros(0, nsig);
     end
-  end
-  if ~isequal(sel, 1:nsig)
-    X = X(:, sel);
-  end
-  if physical
-    for j = 1:numel(sel)
-      invalid = find(X(:, j) == -32768);
-      % One conversion per signal, over its whole column.
-      X(:, j) = VORD_aduphys(sel(j) - 1, X(:, j));
-      if ~isempty(invalid)
-        X(invalid, j) = NaN;
+    if ~isequal(sel, 1:nsig)
+      X = X(:, sel);
+    end
+    if physical
+      for j = 1:numel(sel)
+        invalid = find(X(:, j) == -32768);
+        % One conversion per signal, over its whole column.
+        X(:, j) = VORD_aduphys(sel(j) - 1, X(:, j));
+        if ~isempty(invalid)
+          X(invalid, j) = NaN;
+        end
       end
     end
   end
