@@ -615,6 +615,7 @@ WFDB_API void setgvmode(int mode) {
         }
         rec().gv_mode = mode & (WFDB_HIGHRES | WFDB_GVPAD);
         in().hr_index = 0;
+        in().cache_len = 0;  // sample()'s window holds vectors of the old mode
         update_samp_freq();
         refresh_fast();
     });
@@ -672,6 +673,7 @@ WFDB_API char *getinfo(char *record) {
 WFDB_API int setifreq(WFDB_Frequency f) {
     return guarded("setifreq", -1, [&] {
         RecordState &r = rec();
+        in().cache_len = 0;  // sample()'s window holds vectors at the old frequency
         if (r.samp_freq <= 0) {
             report("setifreq: no open input record\n");
             r.in_freq = 0;

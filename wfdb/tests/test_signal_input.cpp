@@ -577,6 +577,34 @@ TEST_F(Input, SampleLeavesTheInputAfterItsLastRead) {
     EXPECT_EQ(column(1, 1, 0), (std::vector<int>{40}));
 }
 
+// sample() counts in the input's current unit: a window filled before
+// setifreq or setgvmode changed it is not served afterwards.
+TEST_F(Input, SampleWindowFollowsTheInputUnit) {
+    std::vector<int> ramp(20);
+    for (int i = 0; i < 20; ++i) ramp[static_cast<size_t>(i)] = 10 * i;
+    write16("w.dat", ramp);
+    write("w.hea", "w 1 100 20\nw.dat 16 200 16 0 0\n");
+    ASSERT_EQ(open("w"), 1);
+    EXPECT_EQ(sample(0, 4), 40);
+    ASSERT_EQ(setifreq(50), 0);  // every second sample
+    ASSERT_EQ(isigsettime(0), 0);
+    const int at_50hz = column(5, 1, 0).back();
+    EXPECT_NE(at_50hz, 40);
+    EXPECT_EQ(sample(0, 4), at_50hz);
+    ASSERT_EQ(setifreq(100), 0);
+    EXPECT_EQ(sample(0, 4), 40);
+
+    write16("m.dat", {1, 2, 3, 4, 5, 6, 7, 8});  // two samples a frame
+    write("m.hea", "m 1 100 4\nm.dat 16x2 200 16 0 1\n");
+    ASSERT_EQ(open("m"), 1);
+    const int frame_1 = column(2, 1, 0).back();  // low resolution: one value a frame
+    EXPECT_NE(frame_1, 2);
+    EXPECT_EQ(sample(0, 1), frame_1);
+    setgvmode(WFDB_HIGHRES);
+    EXPECT_EQ(sample(0, 1), 2);
+    setgvmode(WFDB_LOWRES);
+}
+
 // findsig reads an all-digit name, the empty one included, as a number.
 TEST_F(Input, FindsigNames) {
     write16("f.dat", {1, 2});
