@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "input_source.hpp"
 #include "instance.hpp"
 #include "wfdb/wfdb.h"
@@ -269,7 +273,21 @@ const int32_t *SegmentedReader::map_block(int &status) {
                         // Whole factor and shift: v * factor + shift is exact in a double
                         // and so the nearest integer itself, computed in integers.
                         const int64_t f = static_cast<int64_t>(factor), a = static_cast<int64_t>(shift);
-                        for (size_t j = 0; j < n; ++j) {
+                        size_t j = 0;
+#if defined(__SSE2__)
+                        // Two at a time in doubles, where the products are as exact.
+                        const __m128d fd = _mm_set1_pd(factor), ad = _mm_set1_pd(shift);
+                        const __m128d hi = _mm_set1_pd(INT_MAX), lo = _mm_set1_pd(INT_MIN);
+                        for (; j + 2 <= n; j += 2) {
+                            const int32_t v0 = x[j * gfs], v1 = x[(j + 1) * gfs];
+                            __m128d y = _mm_add_pd(_mm_mul_pd(_mm_set_pd(v1, v0), fd), ad);
+                            __m128i r = _mm_cvttpd_epi32(_mm_max_pd(_mm_min_pd(y, hi), lo));
+                            const int32_t r0 = _mm_cvtsi128_si32(r), r1 = _mm_cvtsi128_si32(_mm_srli_si128(r, 4));
+                            o[j * fs] = v0 == WFDB_INVALID_SAMPLE ? v0 : r0;
+                            o[(j + 1) * fs] = v1 == WFDB_INVALID_SAMPLE ? v1 : r1;
+                        }
+#endif
+                        for (; j < n; ++j) {
                             const int32_t v = x[j * gfs];
                             const int64_t y = std::min<int64_t>(std::max<int64_t>(v * f + a, INT_MIN), INT_MAX);
                             o[j * fs] = v == WFDB_INVALID_SAMPLE ? v : static_cast<int32_t>(y);
