@@ -51,12 +51,16 @@
 %   (frequencies, base time) to those of RECORD; the resolution mode is low
 %   afterwards.
 %
+%   Over our WFDB library the rows are decoded, selected and converted in
+%   one pass (vord_readsignals); the values are those of VORD_getvec and
+%   VORD_aduphys, which it uses over other WFDB libraries.
+%
 %   Example:
 %     rec = vord_read('100', 'from', '0:10', 'to', '0:20', 'signals', 'MLII');
 %     plot((0:rows(rec.signals) - 1) / rec.fs, rec.signals)
 %
 %   See also vord_read_annotations, vord_plot, vord_write, VORD_getvec,
-%   VORD_aduphys.
+%   VORD_aduphys, vord_readsignals.
 function rec = vord_read(record, varargin)
   if nargin < 1
     error('vord_read: RECORD is required');
