@@ -849,3 +849,48 @@ TEST_F(Input, MultiSegmentVariableLayoutMapsSignals) {
 }
 
 }  // namespace
+
+namespace {
+
+// Segment signals of another gain are rescaled onto the layout's: the
+// nearest integer of v * G / g + (B - G / g * b), held within the int range,
+// invalid samples kept. Whole factors (A: 2, shift -15), a fraction (B: 2.5,
+// halves of negative values) and products beyond the int range (C: 4), over
+// enough frames to be mapped in blocks, read from the start and after a seek.
+TEST_F(Input, MultiSegmentVariableLayoutRescalesInBlocks) {
+    const int n = 3000, I = WFDB_INVALID_SAMPLE;
+    std::vector<int> a(n), b(n), c(n), ab;
+    Bytes c_bytes;
+    for (int i = 0; i < n; ++i) {
+        a[i] = i % 97 == 3 ? I : (i * 37) % 2001 - 1000;
+        b[i] = (i * 53) % 2003 - 1001;
+        c[i] = i % 4 == 0 ? (1 << 30) + i : i % 4 == 1 ? -(1 << 30) - i : i - 1500;
+        ab.push_back(a[i]);
+        ab.push_back(b[i]);
+        for (int k = 0; k < 4; ++k) c_bytes.push_back(static_cast<unsigned char>((static_cast<unsigned>(c[i]) >> (8 * k)) & 0xff));
+    }
+    write16("sra.dat", ab);
+    write("src.dat", c_bytes);
+    write("lay3.hea", "lay3 3 100 0\n~ 0 200(5) 16 0 0 0 0 A\n~ 0 250 16 0 0 0 0 B\n~ 0 400 32 0 0 0 0 C\n");
+    write("sr.hea", "sr 3 100 3000\nsra.dat 16 100(10) 16 0 0 0 0 A\nsra.dat 16 100 16 0 0 0 0 B\n"
+                    "src.dat 32 100 32 0 0 0 0 C\n");
+    write("r3.hea", "r3/2 3 100 3000\nlay3 0\nsr 3000\n");
+    auto floor_half = [](long long twice) { return twice >= 0 ? twice / 2 : -((-twice + 1) / 2); };
+    auto clamp = [](long long v) { return static_cast<int>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v); };
+    for (int from : {0, 1234}) {
+        ASSERT_EQ(open("r3"), 3);
+        if (from) ASSERT_EQ(isigsettime(from), 0);
+        std::vector<int> st;
+        auto rows = read(n - from, 3, &st);
+        for (int i = from; i < n; ++i) {
+            const auto &r = rows[static_cast<size_t>(i - from)];
+            ASSERT_EQ(st[static_cast<size_t>(i - from)], 3) << i;
+            ASSERT_EQ(r[0], a[i] == I ? I : 2 * a[i] - 15) << i;
+            ASSERT_EQ(r[1], floor_half(5LL * b[i] + 1)) << i;  // floor(2.5 b + 0.5)
+            ASSERT_EQ(r[2], clamp(4LL * c[i])) << i;
+        }
+        wfdbquit();
+    }
+}
+
+}  // namespace
