@@ -49,6 +49,7 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         if (limit <= -1) vord::raise("The limit must not be negative.");
         if (limit < 4294967295.0) most = vord::trunc_uint(limit);
     }
+    const bool whole_file = most == UINT32_MAX;
     Growing<Row> rows;
     Growing<char> pool;
     WFDB_Annotation annot{};  // members a library leaves unset read as zero, never as stale pointers
@@ -59,10 +60,11 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
             break;
         }
         if (status == -3) {
-            // The file ends inside an annotation. What was read before the
-            // damage comes back; the library keeps answering -3, so the next
-            // call raises it (the library has already printed its message).
-            if (rows.size == 0) vord::raise("Failure: unexpected physical end of file");
+            // The file ends inside an annotation. A read of the whole rest of
+            // the file has failed and raises; a limited read returns what came
+            // before the damage (a short result, as at the end of the file),
+            // and the next call raises it: the library keeps answering -3.
+            if (rows.size == 0 || whole_file) vord::raise("Failure: unexpected physical end of file");
             break;
         }
         if (status != 0) {

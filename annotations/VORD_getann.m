@@ -16,10 +16,12 @@
 %   annotation returned, and no other annotator's position moves. A LIMIT of
 %   0 reads nothing (so it reports nothing about AN either).
 %
-%   A damaged file (cut short inside an annotation): the annotations read
-%   before the damage are returned, and the next call on AN raises
-%   "Failure: unexpected physical end of file" (the library also prints its
-%   own message at once, unless VORD_wfdbquiet).
+%   A damaged file (cut short inside an annotation): a call without LIMIT
+%   that meets the damage raises "Failure: unexpected physical end of file"
+%   and returns nothing, so a short list is never taken for the whole file.
+%   A call with LIMIT returns the annotations before the damage (fewer than
+%   LIMIT, as at the end of the file), and the next call on AN raises it.
+%   The library also prints its own message at once, unless VORD_wfdbquiet.
 %
 %   Errors:
 %     "At least one input argument required."          with no input.
@@ -27,7 +29,9 @@
 %     "Failure: incorrect annotator number specified"  AN is not open.
 %     "End of file"                                    no annotation is left.
 %     "Failure: unexpected physical end of file"       the file is cut short
-%                                                      where reading starts.
+%                                                      where reading starts,
+%                                                      or before the end of a
+%                                                      read without LIMIT.
 %     "Unknown error"                                  any other failure (its
 %                                                      code is printed first);
 %                                                      nothing is returned.
@@ -105,13 +109,15 @@
 %! a = VORD_getann(0);
 %! assert([a.time], [10 110]);
 %! assert([a.anntyp], [5 1]);
-%! c = VORD_getann(1);
+%! c = VORD_getann(1, 10);
 %! assert([c.time], [30 40 50]);
-%! try
-%!   VORD_getann(1);
-%!   error('not raised');
-%! catch err
-%!   assert(regexp(err.message, 'Failure: unexpected physical end of file$', 'once') > 0);
+%! for limit = {{}, {1}}
+%!   try
+%!     VORD_getann(1, limit{1}{:});
+%!     error('not raised');
+%!   catch err
+%!     assert(regexp(err.message, 'Failure: unexpected physical end of file$', 'once') > 0);
+%!   end
 %! end
 %! VORD_wfdbverbose;
 %! VORD_iannclose(1);

@@ -2,11 +2,12 @@
 %
 %   octave-cli --no-history --norc --eval "addpath(LAYERDIR); addpath(MEXDIR); addpath(BENCHDIR); highlevel_bench"
 %
-% 1. vord_read('100') in physical units, beside what it is made of: the one
-%    VORD_getvec read and the VORD_aduphys conversions of its columns; and
-%    two floors: the read with the conversion as one Octave expression per
-%    column (what a whole-column converter could reach), and the bytes of
-%    100.dat read with no decoding (fread).
+% 1. vord_read('100') in physical units, beside what it is made of (the
+%    one-pass read of vord_readsignals), the plain path it replaces over our
+%    library (VORD_getvec, then VORD_aduphys per column), and floors: the
+%    read with the conversion as Octave arithmetic, a fresh matrix of the
+%    same size written in full (ones), and the bytes of 100.dat read with no
+%    decoding (fread); the ratios of the same run.
 %    Record 100 is read from VORD_RECORDS (the shared records) when it is
 %    there; otherwise a record of the same shape (650000 x 2, format 212)
 %    is written here and read instead.
@@ -27,19 +28,28 @@ function highlevel_bench()
   dat = [fileparts(VORD_wfdbfile('hea', record)) filesep record '.dat'];
 
   printf('%-52s %10s %10s\n', 'vord_read of record 100 (650000 x 2, fmt 212)', 'best ms', 'target ms');
-  t_read = best(@() vord_read(record), 15);
-  t_adc = best(@() vord_read(record, 'physical', false), 15);
-  t_getvec = best(@() getvec_only(record), 15);
-  t_parts = best(@() getvec_aduphys(record), 15);
-  t_fread = best(@() fread_all(dat), 15);
-  t_arith = best(@() getvec_arithmetic(record), 15);
+  n = 25;
+  t_read = best(@() vord_read(record), n);
+  t_adc = best(@() vord_read(record, 'physical', false), n);
+  t_part = best(@() vord_read(record, 'from', 1000, 'to', 361000, 'signals', 2), n);
+  t_pass = best(@() one_pass(record), n);
+  t_getvec = best(@() getvec_only(record), n);
+  t_parts = best(@() getvec_aduphys(record), n);
+  t_ones = best(@() make_ones(650000), n);
+  t_fread = best(@() fread_all(dat), n);
+  t_arith = best(@() getvec_arithmetic(record), n);
   printf('%-52s %10.1f %10s\n', 'vord_read(''100''), physical units', t_read, verdict(t_read, 8));
   printf('%-52s %10.1f\n', 'vord_read(''100'', ''physical'', false)', t_adc);
-  printf('%-52s %10.1f\n', 'parts: VORD_isigopen + VORD_getvec(2, 650000, 0)', t_getvec);
-  printf('%-52s %10.1f\n', 'parts: the same + VORD_aduphys of both columns', t_parts);
+  printf('%-52s %10.1f\n', 'vord_read, 1000 s of signal 2', t_part);
+  printf('%-52s %10.1f\n', 'parts: VORD_isigopen + vord_readsignals (one pass)', t_pass);
+  printf('%-52s %10.1f\n', 'plain: VORD_isigopen + VORD_getvec(2, 650000, 0)', t_getvec);
+  printf('%-52s %10.1f\n', 'plain: the same + VORD_aduphys of both columns', t_parts);
   printf('%-52s %10.1f\n', 'floor: the read + (X - baseline) / gain in Octave', t_arith);
+  printf('%-52s %10.1f\n', 'floor: ones(650000, 2) (a fresh matrix, written)', t_ones);
   printf('%-52s %10.1f\n', 'floor: fread of the signal file''s bytes', t_fread);
-  printf('the layer''s own work (ADC units, beyond the read): %.1f ms\n\n', t_adc - t_getvec);
+  printf('ratios of this run: vord_read / ones %.2f; vord_read / one pass %.2f; vord_read / plain getvec + aduphys %.2f\n', ...
+         t_read / t_ones, t_read / t_pass, t_read / t_parts);
+  printf('the layer''s own work (beyond the one-pass read): %.1f ms\n\n', t_read - t_pass);
 
   % 16 records of 30 minutes.
   names = arrayfun(@(k) sprintf('hlmap%02d', k), 1:16, 'UniformOutput', false);
@@ -79,6 +89,17 @@ function getvec_only(record)
   VORD_isigopen(record);
   VORD_getvec(2, 650000, 0);
   vord_isigclose();
+end
+
+function one_pass(record)
+  S = VORD_isigopen(record);
+  vord_readsignals(0:numel(S) - 1, 0, -1, true);
+  vord_isigclose();
+end
+
+function make_ones(n)
+  X = ones(n, 2);
+  X(end) = 2;
 end
 
 function getvec_aduphys(record)

@@ -4,7 +4,8 @@
 %   octave-cli --no-history --norc --eval "addpath(MEXDIR); addpath(BENCHDIR); cd(RECORDS_DIR); octave_bench"
 %
 % BENCHDIR holds this script and bench_struct_floor (built beside the modules
-% in an Octave build: build/bench). Record 100 is read too when VORD_RECORDS
+% in an Octave build: build/bench); MEXDIR holds the modules, the layer's
+% (vord_readsignals) among them. Record 100 is read too when VORD_RECORDS
 % names the folder of the shared test records. Prints one row per call: the
 % best of several runs, the elements it handles and the cost per element,
 % then the growth from 30 minutes to 24 hours.
@@ -17,7 +18,9 @@ function octave_bench()
   if have100
     t(end+1, :) = row('getvec(2), record 100', @() read_all('100', 2), 650000, 25, 12);
     t(end+1, :) = row('floor: zeros(650000, 2)', @() make_zeros(650000), 650000, 25, NaN);
+    t(end+1, :) = row('floor: ones(650000, 2), written', @() make_ones(650000), 650000, 25, NaN);
     t(end+1, :) = row('physical read of record 100', @() physical_read('100'), 650000, 25, 6);
+    t(end+1, :) = row('physical read, one pass (vord_readsignals)', @() physical_one_pass('100'), 650000, 25, 6);
     t(end+1, :) = row('aduphys(0, A(:,1)), record 100', @() convert_column('100'), 650000, 25, NaN);
     t(end+1, :) = row('floor: (A(:,1) - 1024) / 200', @() octave_column('100'), 650000, 25, NaN);
     t(end+1, :) = row('getvec(2, 3600, t): 100 windows, rec 100', @() windows('100'), 360000, 15, 2);
@@ -67,7 +70,9 @@ function octave_bench()
   printf('\nratios measured in this run (target)\n');
   if have100
     ratio(t, 'getvec(2), record 100', 'floor: zeros(650000, 2)', 1.5);
-    ratio(t, 'physical read of record 100', 'floor: zeros(650000, 2)', NaN);
+    ratio(t, 'physical read of record 100', 'floor: ones(650000, 2), written', NaN);
+    ratio(t, 'physical read, one pass (vord_readsignals)', 'floor: ones(650000, 2), written', NaN);
+    ratio(t, 'physical read, one pass (vord_readsignals)', 'getvec(2), record 100', NaN);
     ratio(t, 'aduphys(0, A(:,1)), record 100', 'floor: (A(:,1) - 1024) / 200', NaN);
   end
   ratio(t, 'getvec(3), 23 segments fmt 80', 'getvec(3), one segment fmt 80', 1.5);
@@ -120,6 +125,15 @@ function physical_read(record)
   assert(numel(P1) == numel(P2));
 end
 
+% The same in one call: the rows decoded, converted and stored in one pass
+% (what vord_read does over this library).
+function physical_one_pass(record)
+  VORD_wfdbquit();
+  S = VORD_isigopen(record);
+  [P, done] = vord_readsignals(0:numel(S) - 1, 0, -1, true);
+  assert(done == 1 && rows(P) > 0);
+end
+
 function convert_column(record)
   persistent A
   if isempty(A)
@@ -142,6 +156,13 @@ end
 function make_zeros(n)
   X = zeros(n, 2);
   X(end) = 1;
+end
+
+% A fresh matrix of that size, every element written (zeros leaves its
+% pages untouched until they are written).
+function make_ones(n)
+  X = ones(n, 2);
+  X(end) = 2;
 end
 
 function windows(record)

@@ -51,12 +51,16 @@
 %   (frequencies, base time) to those of RECORD; the resolution mode is low
 %   afterwards.
 %
+%   Over our WFDB library the rows are decoded, selected and converted in
+%   one pass (vord_readsignals); the values are those of VORD_getvec and
+%   VORD_aduphys, which it uses over other WFDB libraries.
+%
 %   Example:
 %     rec = vord_read('100', 'from', '0:10', 'to', '0:20', 'signals', 'MLII');
 %     plot((0:rows(rec.signals) - 1) / rec.fs, rec.signals)
 %
 %   See also vord_read_annotations, vord_plot, vord_write, VORD_getvec,
-%   VORD_aduphys.
+%   VORD_aduphys, vord_readsignals.
 function rec = vord_read(record, varargin)
   if nargin < 1
     error('vord_read: RECORD is required');
@@ -126,12 +130,19 @@ function rec = vord_read(record, varargin)
   end
   sel = signal_selection(opts.signals, S, record);
 
-  % One read of all signals; the selection is taken from it.
+  % Over our library the rows come in one pass, selected and converted;
+  % otherwise (or where the length is only known by reading) one read of
+  % all signals, the selection and the conversion taken from it.
+  done = -1;
   if nsig == 0
     X = zeros(max(to - from, 0), 0);
+    done = 1;
   else
+    [X, done] = vord_readsignals(sel - 1, from, to, physical);
+  end
+  if done < 1
     X = [];
-    if to >= 0
+    if to >= 0 && done < 0
       try
         X = VORD_getvec(nsig, to - from, from);
       catch
@@ -153,17 +164,17 @@ function rec = vord_read(record, varargin)
     if isempty(X)
       X = zeros(0, nsig);
     end
-  end
-  if ~isequal(sel, 1:nsig)
-    X = X(:, sel);
-  end
-  if physical
-    for j = 1:numel(sel)
-      invalid = find(X(:, j) == -32768);
-      % One conversion per signal, over its whole column.
-      X(:, j) = VORD_aduphys(sel(j) - 1, X(:, j));
-      if ~isempty(invalid)
-        X(invalid, j) = NaN;
+    if ~isequal(sel, 1:nsig)
+      X = X(:, sel);
+    end
+    if physical
+      for j = 1:numel(sel)
+        invalid = find(X(:, j) == -32768);
+        % One conversion per signal, over its whole column.
+        X(:, j) = VORD_aduphys(sel(j) - 1, X(:, j));
+        if ~isempty(invalid)
+          X(invalid, j) = NaN;
+        end
       end
     end
   end
@@ -180,7 +191,7 @@ function rec = vord_read(record, varargin)
   rec.signals = X;
   rec.desc = row({Ssel.desc});
   rec.units = row({Ssel.units});
-  rec.units(cellfun(@isempty, rec.units)) = {'mV'};   % what a header without units means
+  rec.units(cellfun('isempty', rec.units)) = {'mV'};   % what a header without units means
   rec.gain = row([Ssel.gain]);
   rec.baseline = row([Ssel.baseline]);
   rec.adczero = row([Ssel.adczero]);

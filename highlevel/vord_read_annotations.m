@@ -22,9 +22,8 @@
 %                   ({'N', 'V'})
 %
 %   The annotator is opened beside any annotators the caller has open, read
-%   and closed again: the caller's annotators stay open (output annotators
-%   unaffected; input annotators are repositioned near their start, since
-%   reading rewinds every input annotator, see VORD_getann). The
+%   and closed again: the caller's annotators stay open, each where it was
+%   (reading one annotator moves no other, see VORD_getann). The
 %   record's header is read for its frequency and base time; no input record
 %   stays open.
 %
@@ -193,7 +192,7 @@ end
 %! ann = vord_read_annotations('ra', 'q');
 %! assert(numel(ann.sample), 4);
 %! assert(vord_annotators(), [1 1]);
-%! assert(ismember(VORD_getann(0, 1).time, [10 25]));
+%! assert(VORD_getann(0, 1).time, 25);   % where the caller left it
 %! VORD_putann(0, first);
 %! VORD_wfdbquit();
 %! ann = vord_read_annotations('ra', 'mine');

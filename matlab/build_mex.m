@@ -7,7 +7,7 @@ function build_mex(outdir)
 %   The library goes to OUTDIR/lib/libwfdb.so.10 (linked -z nodelete, so that
 %   `clear all` or `clear mex` keeps open records and unwritten data), the
 %   modules, their help files, Contents.m and the high-level functions
-%   (highlevel/: vord_read, vord_plot, ..., with their own two modules) to
+%   (highlevel/: vord_read, vord_plot, ..., with their own modules) to
 %   OUTDIR/mex. The modules use
 %   the 32-bit compatible array API (mex -compatibleArrayDims) and find the
 %   library through an $ORIGIN-relative RPATH. Then:

@@ -18,4 +18,4 @@ cmake --build "$build" -j"$jobs"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:intercept_tls_get_addr=0:fast_unwind_on_malloc=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:${LSAN_OPTIONS:-}"
-ctest --test-dir "$build" -j"$jobs" --output-on-failure
+ctest --test-dir "$build" -j"$jobs" --timeout 600 --output-on-failure  # a hung test fails, never the run

@@ -13,7 +13,7 @@ install_deps
 jobs=$(nproc)
 cmake -S . -B build/stub -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/stub -j"$jobs"
-ctest --test-dir build/stub -j"$jobs" --output-on-failure
+ctest --test-dir build/stub -j"$jobs" --timeout 300 --output-on-failure  # a hung test fails, never the run
 
 bash scripts/sanitize_tests.sh
 bash scripts/fuzz_ci.sh

@@ -14,29 +14,27 @@ function h = hl_header(record)
   end
   text = fread(fid, 65536, 'char=>char').';
   fclose(fid);
-  for line = regexp(text, '[^\r\n]+', 'match')
-    l = strtrim(line{1});
-    if isempty(l) || l(1) == '#'
-      continue;
-    end
-    % name[/nseg] nsig [freq[/cfreq[(base)]] [nsamp [time [date]]]]
-    t = regexp(l, '\S+', 'match');
-    if numel(t) >= 2
-      h.nsig = str2double(t{2});
-    end
-    if numel(t) >= 4
-      n = str2double(t{4});
-      if isfinite(n) && n > 0
-        h.nsamp = n;
-      end
-    end
-    if numel(t) >= 5
-      h.time = t{5};
-    end
-    if numel(t) >= 6
-      h.date = t{6};
-    end
-    h.found = true;
+  % The record line: the first line that is neither blank nor a comment.
+  l = regexp(text, '(?:^|[\r\n])\s*([^#\s][^\r\n]*)', 'tokens', 'once');
+  if isempty(l)
     return;
   end
+  % name[/nseg] nsig [freq[/cfreq[(base)]] [nsamp [time [date]]]]
+  t = regexp(l{1}, '\S+', 'match');
+  if numel(t) >= 2
+    h.nsig = str2double(t{2});
+  end
+  if numel(t) >= 4
+    n = str2double(t{4});
+    if isfinite(n) && n > 0
+      h.nsamp = n;
+    end
+  end
+  if numel(t) >= 5
+    h.time = t{5};
+  end
+  if numel(t) >= 6
+    h.date = t{6};
+  end
+  h.found = true;
 end

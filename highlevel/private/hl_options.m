@@ -3,6 +3,9 @@
 % or a name without value is an error that names the function.
 function opts = hl_options(fname, args, defaults)
   opts = defaults;
+  if isempty(args)
+    return;
+  end
   if mod(numel(args), 2) ~= 0
     error('%s: options must come as name, value pairs', fname);
   end

@@ -258,10 +258,12 @@ TEST_F(E2eAnnotations, ReadsInStepsReturnTheFileInItsOwnOrder) {
          {{1, {-5}, {NORMAL}, ""}, {1, {7}, {PVC}, ""}, {1, {}, {}, "End of file"}}},
         {"cut", cut,
          {{5, {10, 20, 30, 40, 50}, {NORMAL, NORMAL, NORMAL, NORMAL, NORMAL}, ""},
-          {0, {60, 70, 80, 90}, {NORMAL, NORMAL, NORMAL, NORMAL}, ""},
+          {10, {60, 70, 80, 90}, {NORMAL, NORMAL, NORMAL, NORMAL}, ""},
           {0, {}, {}, damage}, {1, {}, {}, damage}}},
-        {"cut_whole", cut,
-         {{0, {10, 20, 30, 40, 50, 60, 70, 80, 90}, {}, ""}, {0, {}, {}, damage}}},
+        // A read of the whole rest that meets the damage fails: a short list
+        // would pass for the whole file.
+        {"cut_whole", cut, {{0, {}, {}, damage}, {1, {}, {}, damage}}},
+        {"cut_after_five", cut, {{5, {10, 20, 30, 40, 50}, {}, ""}, {0, {}, {}, damage}}},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,8 +338,12 @@ TEST_F(E2eAnnotations, ReadingWhatAnotherProcessFlushed) {
     ASSERT_EQ(read(from[0], &c, 1), 1);
     ASSERT_EQ(c, 'k');
     open("two", "fl", "WFDB_READ");
-    Result r = get(0);
-    ASSERT_FALSE(r.raised) << r.message;
+    // A live file has no end marker yet: a limited read returns what is
+    // there, a read of the whole rest fails. No ASSERT before the writer is
+    // released: it would wait for ever.
+    Arr many = num(1e6);
+    Result r = get(0, many.get());
+    EXPECT_FALSE(r.raised) << r.message;
     EXPECT_EQ(times_of(r.out.get()), (std::vector<double>{100, 200, 300}));
     EXPECT_EQ(get(0).message, "Failure: unexpected physical end of file");
     ASSERT_EQ(write(to[1], "q", 1), 1);

@@ -355,11 +355,12 @@ TEST_F(ScriptedAnnotations, GetannStatusMessages) {
         EXPECT_EQ(r.printed, f.printed);
     }
     // After the first annotation: the end of the file ends the call; the
-    // damage (-3) ends it too, with what was read, and the next call raises
-    // it; any other status is an unknown code and nothing is returned.
+    // damage (-3) fails a read without a limit (a limited read returns what
+    // came before it: GetannLimitedReadStopsAtTheDamage); any other status is
+    // an unknown code and nothing is returned.
     struct Later { int status; size_t rows; const char *message; const char *printed; } later[] = {
         {-1, 2, "", ""},
-        {-3, 2, "", ""},
+        {-3, 0, "Failure: unexpected physical end of file", ""},
         {-2, 0, "Unknown error", "Error code: -2\n"},
         {1, 0, "Unknown error", "Error code: 1\n"},
     };
@@ -385,6 +386,20 @@ TEST_F(ScriptedAnnotations, GetannStatusMessages) {
             EXPECT_EQ(next.message, "Failure: unexpected physical end of file");
         }
     }
+}
+
+TEST_F(ScriptedAnnotations, GetannLimitedReadStopsAtTheDamage) {
+    Arr an = num(0), ten = num(10);
+    int n = 0;
+    scripted::script().getann = [&n](WFDB_Annotator, WFDB_Annotation *p) {
+        p->time = 5;
+        return n++ < 2 ? 0 : -3;
+    };
+    Result r = call("VORD_getann", {an.get(), ten.get()});
+    ASSERT_FALSE(r.raised) << r.message;
+    EXPECT_EQ(mxGetM(r.out.get()), 2u);
+    Result next = call("VORD_getann", {an.get(), ten.get()});
+    EXPECT_EQ(next.message, "Failure: unexpected physical end of file");
 }
 
 TEST_F(ScriptedAnnotations, GetannRefusesANegativeLimitBeforeReading) {

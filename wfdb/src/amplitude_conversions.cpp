@@ -1,6 +1,7 @@
 // Amplitudes: aduphys, physadu, adumuv, muvadu, over the calibration of the
 // open input signals (output signals are never consulted), one value at a
 // time or a whole array at once (wfdb_convert_amplitudes).
+#include "amplitude.hpp"
 #include "instance.hpp"
 
 #include <wfdb/wfdb.h>
@@ -12,25 +13,6 @@
 namespace wfdb {
 
 namespace {
-
-// Gain (0 means the default) and baseline of input signal s; the defaults
-// when s is not an open input signal. Read straight from the input state:
-// these functions are called once per sample.
-struct Calibration {
-    double gain = WFDB_DEFGAIN;
-    int baseline = 0;
-};
-
-inline Calibration calibration(WFDB_Signal s) {
-    Calibration c;
-    const InputState &st = instance().input;
-    if (s < st.signals.size()) {
-        const SignalSpec &p = st.signals[s].params;
-        if (p.gain != 0) c.gain = p.gain;
-        c.baseline = p.baseline;
-    }
-    return c;
-}
 
 // Round half away from zero into an int; NaN and values outside the int
 // range give INT_MIN (what the library's C cast gives on x86).
@@ -46,7 +28,6 @@ inline int wrap_add(int a, int b) {
 }
 
 // The conversions themselves, shared by the scalar and the array forms.
-inline double to_phys(const Calibration &c, int a) { return (static_cast<double>(a) - c.baseline) / c.gain; }
 inline int to_adu(const Calibration &c, double v) { return wrap_add(round_int(v * c.gain), c.baseline); }
 inline int to_muv(const Calibration &c, int a) { return round_int(static_cast<double>(a) * 1000 / c.gain); }
 inline int from_muv(const Calibration &c, int v) { return round_int(c.gain * v * 0.001); }

@@ -287,9 +287,6 @@ void GroupReader::decode_more(size_t want) {
     while (byte_fill_ < need_bytes && !eof_) {
         size_t n = file_->read(bytes_.data() + byte_fill_, need_bytes - byte_fill_);
         if (n == 0) eof_ = true;
-        // A failed read is no end of data, also where the header gives no
-        // length to tell a short file.
-        if (n == 0 && file_->failed()) read_error_ = true;
         byte_fill_ += n;
     }
     size_t whole = byte_fill_ / ub;
@@ -352,7 +349,7 @@ int GroupReader::frame_status(long frame) {
         const Sig &s = sigs_[i];
         long f = frame + s.skew;
         if (f < have) continue;
-        int st = flac_error_ || read_error_ ? -3 : -1;
+        int st = flac_error_ ? -3 : -1;
         if (file_ && file_->failed()) {  // a read error, not the end of the data
             report("getvec: error reading signal %d\n", static_cast<int>(first_signal_ + i));
             st = -3;

@@ -151,7 +151,6 @@ private:
     std::unique_ptr<FlacReader> flac_;   // FLAC formats
     int32_t flac_invalid_ = 0;
     bool flac_error_ = false;            // a decoding error ended the stream
-    bool read_error_ = false;            // a failed read ended the file
     bool flac_seek_failed_ = false;      // the last seek went past the stream's end
     bool null_format_ = false;
     int fmt_ = 0;

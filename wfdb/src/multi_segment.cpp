@@ -4,13 +4,41 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "input_source.hpp"
 #include "instance.hpp"
 #include "wfdb/wfdb.h"
 
 namespace wfdb {
+
+namespace {
+
+// A segment's sample rescaled to the layout's gain and baseline: the
+// nearest integer (floor of x + 0.5), held within the int range; invalid
+// samples stay invalid. Inside the int range the floor is taken by integer
+// truncation, which gives the same value as std::floor without its cost per
+// sample.
+inline int32_t rescale(int32_t v, double factor, double shift) {
+    if (v == WFDB_INVALID_SAMPLE) return v;
+    const double x = v * factor + shift + 0.5;
+    if (x > -2147483648.0 && x < 2147483648.0) {
+        int64_t i = static_cast<int64_t>(x);
+        if (static_cast<double>(i) > x) --i;
+        return static_cast<int32_t>(i);
+    }
+    double y = std::floor(x);
+    if (y > INT_MAX) y = INT_MAX;
+    if (y < INT_MIN) y = INT_MIN;
+    return static_cast<int32_t>(y);
+}
+
+}  // namespace
 
 SegmentedReader::~SegmentedReader() = default;
 
@@ -239,14 +267,34 @@ const int32_t *SegmentedReader::map_block(int &status) {
                         for (size_t j = 0; j < n; ++j) o[j * fs] = x[j * gfs];
                         continue;
                     }
-                    for (size_t j = 0; j < n; ++j) {
-                        const int32_t v = x[j * gfs];
-                        if (v == WFDB_INVALID_SAMPLE) { o[j * fs] = v; continue; }
-                        double y = std::floor(v * m.factor + m.shift + 0.5);
-                        if (y > INT_MAX) y = INT_MAX;
-                        if (y < INT_MIN) y = INT_MIN;
-                        o[j * fs] = static_cast<int32_t>(y);
+                    const double factor = m.factor, shift = m.shift;
+                    if (std::fabs(factor) < 1048576.0 && std::fabs(shift) < 1099511627776.0 &&
+                        factor == std::floor(factor) && shift == std::floor(shift)) {
+                        // Whole factor and shift: v * factor + shift is exact in a double
+                        // and so the nearest integer itself, computed in integers.
+                        const int64_t f = static_cast<int64_t>(factor), a = static_cast<int64_t>(shift);
+                        size_t j = 0;
+#if defined(__SSE2__)
+                        // Two at a time in doubles, where the products are as exact.
+                        const __m128d fd = _mm_set1_pd(factor), ad = _mm_set1_pd(shift);
+                        const __m128d hi = _mm_set1_pd(INT_MAX), lo = _mm_set1_pd(INT_MIN);
+                        for (; j + 2 <= n; j += 2) {
+                            const int32_t v0 = x[j * gfs], v1 = x[(j + 1) * gfs];
+                            __m128d y = _mm_add_pd(_mm_mul_pd(_mm_set_pd(v1, v0), fd), ad);
+                            __m128i r = _mm_cvttpd_epi32(_mm_max_pd(_mm_min_pd(y, hi), lo));
+                            const int32_t r0 = _mm_cvtsi128_si32(r), r1 = _mm_cvtsi128_si32(_mm_srli_si128(r, 4));
+                            o[j * fs] = v0 == WFDB_INVALID_SAMPLE ? v0 : r0;
+                            o[(j + 1) * fs] = v1 == WFDB_INVALID_SAMPLE ? v1 : r1;
+                        }
+#endif
+                        for (; j < n; ++j) {
+                            const int32_t v = x[j * gfs];
+                            const int64_t y = std::min<int64_t>(std::max<int64_t>(v * f + a, INT_MIN), INT_MAX);
+                            o[j * fs] = v == WFDB_INVALID_SAMPLE ? v : static_cast<int32_t>(y);
+                        }
+                        continue;
                     }
+                    for (size_t j = 0; j < n; ++j) o[j * fs] = rescale(x[j * gfs], factor, shift);
                 }
             }
             for (; k < spf; ++k)
@@ -350,14 +398,7 @@ const int32_t *SegmentedReader::next_slow(int &status) {
                 if (!m.scale) {
                     for (; k < m.count; ++k) out[k] = in[k];
                 } else {
-                    for (; k < m.count; ++k) {
-                        int32_t v = in[k];
-                        if (v == WFDB_INVALID_SAMPLE) { out[k] = v; continue; }
-                        double x = std::floor(v * m.factor + m.shift + 0.5);
-                        if (x > INT_MAX) x = INT_MAX;
-                        if (x < INT_MIN) x = INT_MIN;
-                        out[k] = static_cast<int32_t>(x);
-                    }
+                    for (; k < m.count; ++k) out[k] = rescale(in[k], m.factor, m.shift);
                 }
             }
             for (; k < spf; ++k) out[k] = WFDB_INVALID_SAMPLE;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "amplitude.hpp"
 #include "codec.hpp"
 #include "instance.hpp"
 #include "wfdb/wfdb.h"
@@ -613,6 +615,7 @@ WFDB_API void setgvmode(int mode) {
         }
         rec().gv_mode = mode & (WFDB_HIGHRES | WFDB_GVPAD);
         in().hr_index = 0;
+        in().cache_len = 0;  // sample()'s window holds vectors of the old mode
         update_samp_freq();
         refresh_fast();
     });
@@ -670,6 +673,7 @@ WFDB_API char *getinfo(char *record) {
 WFDB_API int setifreq(WFDB_Frequency f) {
     return guarded("setifreq", -1, [&] {
         RecordState &r = rec();
+        in().cache_len = 0;  // sample()'s window holds vectors at the old frequency
         if (r.samp_freq <= 0) {
             report("setifreq: no open input record\n");
             r.in_freq = 0;
@@ -970,9 +974,80 @@ long long rows_left(Reader reader, int &end_status, long long &certain, long lon
     return static_cast<long long>(n) * per;
 }
 
+// Which values of a read become the matrix's columns: the first `width` as
+// they are, or value pick[i] as column i, in physical units (invalid
+// samples as NaN) where `cal` gives the calibration of each column.
+struct Columns {
+    unsigned width = 0;
+    const unsigned *pick = nullptr;
+    const Calibration *cal = nullptr;
+};
+
+// A sample in physical units as aduphys gives it, invalid ones as NaN.
+inline double physical(const Calibration &c, int32_t v) {
+    return v == WFDB_INVALID_SAMPLE ? std::numeric_limits<double>::quiet_NaN() : to_phys(c, v);
+}
+
+#if defined(__SSE2__)
+// Two samples (as doubles) in physical units: the same subtraction and
+// division as to_phys, invalid ones as NaN.
+inline __m128d physical2(__m128d x, __m128d baseline, __m128d gain) {
+    const __m128d invalid = _mm_cmpeq_pd(x, _mm_set1_pd(WFDB_INVALID_SAMPLE));
+    const __m128d v = _mm_div_pd(_mm_sub_pd(x, baseline), gain);
+    return _mm_or_pd(_mm_andnot_pd(invalid, v),
+                     _mm_and_pd(invalid, _mm_set1_pd(std::numeric_limits<double>::quiet_NaN())));
+}
+#endif
+
+// Stores `count` frames of `fs` samples as rows of a column-major double
+// matrix, picked and converted as `c` says.
+void store_picked(const int32_t *p, size_t count, size_t fs, double *out, size_t ld, const Columns &c) {
+#if defined(__SSE2__)
+    if (c.cal && fs == 2 && c.width == 2 && c.pick[0] == 0 && c.pick[1] == 1) {
+        // Two frames a step, as store_frames does, then converted.
+        double *a = out, *b = out + ld;
+        const __m128d ba = _mm_set1_pd(c.cal[0].baseline), ga = _mm_set1_pd(c.cal[0].gain);
+        const __m128d bb = _mm_set1_pd(c.cal[1].baseline), gb = _mm_set1_pd(c.cal[1].gain);
+        size_t j = 0;
+        for (; j + 2 <= count; j += 2) {
+            __m128i x = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 2 * j)),
+                                          _MM_SHUFFLE(3, 1, 2, 0));
+            _mm_storeu_pd(a + j, physical2(_mm_cvtepi32_pd(x), ba, ga));
+            _mm_storeu_pd(b + j, physical2(_mm_cvtepi32_pd(_mm_srli_si128(x, 8)), bb, gb));
+        }
+        for (; j < count; ++j) {
+            a[j] = physical(c.cal[0], p[2 * j]);
+            b[j] = physical(c.cal[1], p[2 * j + 1]);
+        }
+        return;
+    }
+#endif
+    for (unsigned i = 0; i < c.width; ++i) {
+        const int32_t *q = p + c.pick[i];
+        double *o = out + static_cast<size_t>(i) * ld;
+        if (!c.cal) {
+            for (size_t j = 0; j < count; ++j) o[j] = q[j * fs];
+            continue;
+        }
+        const Calibration cal = c.cal[i];
+        size_t j = 0;
+#if defined(__SSE2__)
+        const __m128d b = _mm_set1_pd(cal.baseline), g = _mm_set1_pd(cal.gain);
+        for (; j + 2 <= count; j += 2)
+            _mm_storeu_pd(o + j, physical2(_mm_set_pd(q[(j + 1) * fs], q[j * fs]), b, g));
+#endif
+        for (; j < count; ++j) o[j] = physical(cal, q[j * fs]);
+    }
+}
+
 // Stores `count` frames of `fs` samples (width of them) as rows row0.. of a
 // column-major double matrix.
-void store_frames(const int32_t *p, size_t count, size_t fs, double *out, size_t ld, unsigned width) {
+void store_frames(const int32_t *p, size_t count, size_t fs, double *out, size_t ld, const Columns &c) {
+    if (c.pick) {
+        store_picked(p, count, fs, out, ld, c);
+        return;
+    }
+    const unsigned width = c.width;
     if (width == 2 && fs == 2) {
         double *a = out, *b = out + ld;
         size_t j = 0;
@@ -1038,14 +1113,20 @@ bool give_back_end(Reader reader, int status) {
 }
 
 long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out, size_t ld,
-                    unsigned width, unsigned long long rows, bool stop_at_zero, int &status) {
+                    const Columns &cols, unsigned long long rows, bool stop_at_zero, int &status) {
     settle();
     InputState &s = in();
     status = 1;
     unsigned long long done = 0;
+    const unsigned width = cols.width;
+    unsigned reach = width;  // values of a read that are stored
+    if (cols.pick) {
+        reach = 0;
+        for (unsigned i = 0; i < width; ++i) reach = std::max(reach, cols.pick[i] + 1);
+    }
     const bool whole_frames = s.sources.size() == 1 && !(rec().gv_mode & WFDB_GVPAD) &&
                               (reader == Reader::frames || (s.fast && !resampling())) &&
-                              width <= static_cast<unsigned>(s.sources[0]->frame_size());
+                              reach <= static_cast<unsigned>(s.sources[0]->frame_size());
     if (whole_frames) {
         FrameSource &src = *s.sources[0];
         const size_t fs = static_cast<size_t>(src.frame_size());
@@ -1056,7 +1137,7 @@ long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buff
             const size_t have = fs ? static_cast<size_t>(end - cur) / fs : 0;
             if (have > 0) {
                 const size_t take = static_cast<size_t>(std::min<unsigned long long>(have, rows - done));
-                if (out) store_frames(cur, take, fs, out + done, ld, width);
+                if (out) store_frames(cur, take, fs, out + done, ld, cols);
                 std::memcpy(buffer, cur + (take - 1) * fs, fs * sizeof(int32_t));
                 src.return_window(cur + take * fs, end);
                 s.in_time += static_cast<long>(take);
@@ -1071,7 +1152,7 @@ long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buff
                 status = st;
                 return static_cast<long long>(done);
             }
-            if (out) store_frames(p, 1, fs, out + done, ld, width);
+            if (out) store_frames(p, 1, fs, out + done, ld, cols);
             ++done;
         }
         return static_cast<long long>(done);
@@ -1083,7 +1164,9 @@ long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buff
             status = st;
             break;
         }
-        if (out)
+        if (!out) continue;
+        if (cols.pick) store_picked(buffer, 1, 1, out + done, ld, cols);
+        else
             for (unsigned k = 0; k < width; ++k) out[done + static_cast<size_t>(k) * ld] = buffer[k];
     }
     return static_cast<long long>(done);
@@ -1134,10 +1217,39 @@ WFDB_API long long wfdb_read_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffe
     return guarded("wfdb_read_rows", -1LL, [&]() -> long long {
         Reader reader = reader_of(read);
         if (reader == Reader::none || !buffer || !status) return -2;
-        long long n = read_rows(reader, read, buffer, out, static_cast<size_t>(ld), width, rows,
+        Columns cols;
+        cols.width = width;
+        long long n = read_rows(reader, read, buffer, out, static_cast<size_t>(ld), cols, rows,
                                 stop_at_zero != 0, *status);
         if (given_back && static_cast<unsigned long long>(n) < rows) *given_back = give_back_end(reader, *status);
         return n;
+    });
+}
+
+// As wfdb_read_rows with this library's getvec (given as `read`), storing
+// value columns[i] of each read as column i: in physical units when
+// `physical` is non-zero (each as aduphys converts it for that signal, an
+// invalid sample as NaN), else in ADC units. Returns the reads stored; -2
+// (nothing read) when `read` is not this library's getvec, -3 when a column
+// names no open input signal.
+WFDB_API long long wfdb_read_columns(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out,
+                                     unsigned long long ld, const unsigned *columns, unsigned ncols,
+                                     int physical, unsigned long long rows, int stop_at_zero, int *status) {
+    if (status) *status = -1;
+    return guarded("wfdb_read_columns", -1LL, [&]() -> long long {
+        if (reader_of(read) != Reader::vectors || !buffer || !status || (ncols && !columns)) return -2;
+        const size_t nsig = in().signals.size();
+        std::vector<Calibration> cal(ncols);
+        for (unsigned i = 0; i < ncols; ++i) {
+            if (columns[i] >= nsig) return -3;
+            cal[i] = calibration(columns[i]);
+        }
+        Columns cols;
+        cols.width = ncols;
+        cols.pick = columns;  // null only without columns: nothing stored
+        if (physical) cols.cal = cal.data();
+        return read_rows(Reader::vectors, read, buffer, out, static_cast<size_t>(ld), cols, rows, stop_at_zero != 0,
+                         *status);
     });
 }
 

@@ -577,6 +577,34 @@ TEST_F(Input, SampleLeavesTheInputAfterItsLastRead) {
     EXPECT_EQ(column(1, 1, 0), (std::vector<int>{40}));
 }
 
+// sample() counts in the input's current unit: a window filled before
+// setifreq or setgvmode changed it is not served afterwards.
+TEST_F(Input, SampleWindowFollowsTheInputUnit) {
+    std::vector<int> ramp(20);
+    for (int i = 0; i < 20; ++i) ramp[static_cast<size_t>(i)] = 10 * i;
+    write16("w.dat", ramp);
+    write("w.hea", "w 1 100 20\nw.dat 16 200 16 0 0\n");
+    ASSERT_EQ(open("w"), 1);
+    EXPECT_EQ(sample(0, 4), 40);
+    ASSERT_EQ(setifreq(50), 0);  // every second sample
+    ASSERT_EQ(isigsettime(0), 0);
+    const int at_50hz = column(5, 1, 0).back();
+    EXPECT_NE(at_50hz, 40);
+    EXPECT_EQ(sample(0, 4), at_50hz);
+    ASSERT_EQ(setifreq(100), 0);
+    EXPECT_EQ(sample(0, 4), 40);
+
+    write16("m.dat", {1, 2, 3, 4, 5, 6, 7, 8});  // two samples a frame
+    write("m.hea", "m 1 100 4\nm.dat 16x2 200 16 0 1\n");
+    ASSERT_EQ(open("m"), 1);
+    const int frame_1 = column(2, 1, 0).back();  // low resolution: one value a frame
+    EXPECT_NE(frame_1, 2);
+    EXPECT_EQ(sample(0, 1), frame_1);
+    setgvmode(WFDB_HIGHRES);
+    EXPECT_EQ(sample(0, 1), 2);
+    setgvmode(WFDB_LOWRES);
+}
+
 // findsig reads an all-digit name, the empty one included, as a number.
 TEST_F(Input, FindsigNames) {
     write16("f.dat", {1, 2});
@@ -818,6 +846,51 @@ TEST_F(Input, MultiSegmentVariableLayoutMapsSignals) {
     // Signals present: 1 in the gap, 1 in the segment.
     EXPECT_EQ(st, (std::vector<int>{1, 1, 1, 1, 1, 1, -1}));
     EXPECT_EQ(instance().record.rec_len, 6);
+}
+
+}  // namespace
+
+namespace {
+
+// Segment signals of another gain are rescaled onto the layout's: the
+// nearest integer of v * G / g + (B - G / g * b), held within the int range,
+// invalid samples kept. Whole factors (A: 2, shift -15), a fraction (B: 2.5,
+// halves of negative values) and products beyond the int range (C: 4), over
+// enough frames to be mapped in blocks, read from the start and after a seek.
+TEST_F(Input, MultiSegmentVariableLayoutRescalesInBlocks) {
+    const int n = 3000, I = WFDB_INVALID_SAMPLE;
+    std::vector<int> a(n), b(n), c(n), ab;
+    Bytes c_bytes;
+    for (int i = 0; i < n; ++i) {
+        a[i] = i % 97 == 3 ? I : (i * 37) % 2001 - 1000;
+        b[i] = (i * 53) % 2003 - 1001;
+        c[i] = i % 4 == 0 ? (1 << 30) + i : i % 4 == 1 ? -(1 << 30) - i : i - 1500;
+        ab.push_back(a[i]);
+        ab.push_back(b[i]);
+        for (int k = 0; k < 4; ++k) c_bytes.push_back(static_cast<unsigned char>((static_cast<unsigned>(c[i]) >> (8 * k)) & 0xff));
+    }
+    write16("sra.dat", ab);
+    write("src.dat", c_bytes);
+    write("lay3.hea", "lay3 3 100 0\n~ 0 200(5) 16 0 0 0 0 A\n~ 0 250 16 0 0 0 0 B\n~ 0 400 32 0 0 0 0 C\n");
+    write("sr.hea", "sr 3 100 3000\nsra.dat 16 100(10) 16 0 0 0 0 A\nsra.dat 16 100 16 0 0 0 0 B\n"
+                    "src.dat 32 100 32 0 0 0 0 C\n");
+    write("r3.hea", "r3/2 3 100 3000\nlay3 0\nsr 3000\n");
+    auto floor_half = [](long long twice) { return twice >= 0 ? twice / 2 : -((-twice + 1) / 2); };
+    auto clamp = [](long long v) { return static_cast<int>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v); };
+    for (int from : {0, 1234}) {
+        ASSERT_EQ(open("r3"), 3);
+        if (from) ASSERT_EQ(isigsettime(from), 0);
+        std::vector<int> st;
+        auto rows = read(n - from, 3, &st);
+        for (int i = from; i < n; ++i) {
+            const auto &r = rows[static_cast<size_t>(i - from)];
+            ASSERT_EQ(st[static_cast<size_t>(i - from)], 3) << i;
+            ASSERT_EQ(r[0], a[i] == I ? I : 2 * a[i] - 15) << i;
+            ASSERT_EQ(r[1], floor_half(5LL * b[i] + 1)) << i;  // floor(2.5 b + 0.5)
+            ASSERT_EQ(r[2], clamp(4LL * c[i])) << i;
+        }
+        wfdbquit();
+    }
 }
 
 }  // namespace
