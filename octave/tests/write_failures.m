@@ -128,6 +128,31 @@
 %! end_unwind_protect
 
 %!testif ; can_mount ()
+%! % FLAC: the last block reaches the file only at VORD_wfdbquit, after the
+%! % header. Until then the header states the whole blocks the file holds; a
+%! % disk that fills up before the end is raised, and the record reads back,
+%! % without an error, as far as the header says.
+%! mnt = mount_small ();
+%! unwind_protect
+%!   VORD_setsampfreq (250);
+%!   S = two_signals ('small/fl.dat');
+%!   [S.fmt] = deal (516);
+%!   VORD_osigfopen (S);
+%!   X = mod (reshape (0:11999, 6000, 2) * 7, 4001) - 2000;
+%!   VORD_putvec (X);
+%!   VORD_newheader ('fl');
+%!   assert (first_line ('fl.hea'), 'fl 2 250 4096');
+%!   system (sprintf ('dd if=/dev/zero of="%s/filler" bs=4k 2>/dev/null', mnt));
+%!   assert (raised (@() VORD_wfdbquit ()), ...
+%!           'Failure: osigclose: write error in signal group 0: small/fl.dat: No space left on device');
+%!   assert (first_line ('fl.hea'), 'fl 2 250 4096');
+%!   VORD_isigopen ('fl');
+%!   assert (VORD_getvec (2), X(1:4096, :));
+%! unwind_protect_cleanup
+%!   unmount (mnt);
+%! end_unwind_protect
+
+%!testif ; can_mount ()
 %! % A header that does not fit on the disk is raised, and so is an info text.
 %! mnt = mount_small ();
 %! unwind_protect

@@ -992,5 +992,6 @@ int main(int argc, char **argv) {
     }
     fs::remove_all(root);
     std::printf("%d scenarios, %lu faulted runs, %lu failed\n", chosen, all.runs, all.failures);
-    return all.failures == 0 && chosen > 0 ? 0 : 1;
+    // No scenario pending is no failure; names that select nothing are.
+    return all.failures == 0 && (chosen > 0 || (pending && only.empty())) ? 0 : 1;
 }
