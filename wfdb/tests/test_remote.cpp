@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "files.hpp"
+#include "loopback_http.hpp"
 #include "instance.hpp"
 #include <wfdb/wfdb.h>
 
@@ -35,21 +36,8 @@ struct Request {
 class TestServer {
 public:
     explicit TestServer(bool ranges = true) : ranges_(ranges) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        if (::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        fd_ = loopback_http::listen_on_loopback(port_);
+        if (fd_ < 0) return;
         thread_ = std::thread([this] { run(); });
     }
     ~TestServer() {
@@ -69,47 +57,17 @@ public:
     }
 
 private:
-    void run() {
-        // Bounded: stops when asked, and never serves more than a few
-        // thousand connections.
-        for (int served = 0; !stop_ && served < 5000;) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) continue;
-            serve(c);
-            ::close(c);
-            ++served;
-        }
-    }
-
-    static std::string header_value(const std::string &head, const char *name) {
-        std::string lower = head;
-        for (char &ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        std::string key = std::string("\r\n") + name + ":";
-        size_t at = lower.find(key);
-        if (at == std::string::npos) return "";
-        size_t start = at + key.size();
-        size_t end = head.find("\r\n", start);
-        std::string v = head.substr(start, end - start);
-        while (!v.empty() && v[0] == ' ') v.erase(0, 1);
-        return v;
-    }
+    // Bounded: stops when asked, and never serves more than a few thousand
+    // connections.
+    void run() { loopback_http::accept_connections(fd_, stop_, 5000, [this](int c) { serve(c); }); }
 
     void serve(int c) {
         std::string head;
-        char buf[4096];
-        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 16384) {
-            pollfd p{c, POLLIN, 0};
-            if (::poll(&p, 1, 5000) <= 0) return;
-            ssize_t n = ::recv(c, buf, sizeof buf, 0);
-            if (n <= 0) return;
-            head.append(buf, static_cast<size_t>(n));
-        }
+        if (!loopback_http::read_head(c, head)) return;
         size_t sp1 = head.find(' '), sp2 = head.find(' ', sp1 + 1);
         if (sp1 == std::string::npos || sp2 == std::string::npos) return;
-        Request r{head.substr(sp1 + 1, sp2 - sp1 - 1), header_value(head, "range"),
-                  header_value(head, "authorization")};
+        Request r{head.substr(sp1 + 1, sp2 - sp1 - 1), loopback_http::header_value(head, "range"),
+                  loopback_http::header_value(head, "authorization")};
         std::string body;
         bool found;
         {
@@ -151,14 +109,7 @@ private:
         }
         if (reply.compare(9, 3, "200") != 0 && reply.compare(9, 3, "206") != 0) body.clear();
         reply += "Connection: close\r\n\r\n" + body;
-        const char *p = reply.data();
-        size_t left = reply.size();
-        while (left > 0) {
-            ssize_t n = ::send(c, p, left, MSG_NOSIGNAL);
-            if (n <= 0) return;
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
+        loopback_http::send_all(c, reply.data(), reply.size());
     }
 
     bool ranges_;

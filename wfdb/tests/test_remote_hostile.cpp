@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "files.hpp"
+#include "loopback_http.hpp"
 #include "instance.hpp"
 #include "messages.hpp"
 #include <wfdb/wfdb.h>
@@ -44,27 +45,12 @@ struct Seen {
     std::string path, range;
 };
 
-int loopback_socket(int &port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-        if (fd >= 0) ::close(fd);
-        return -1;
-    }
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-    port = ntohs(a.sin_port);
-    return fd;
-}
-
 class ScriptedServer {
 public:
     using Handler = std::function<Answer(const Seen &)>;
     explicit ScriptedServer(Handler h) : handler_(std::move(h)) {
-        fd_ = loopback_socket(port_);
-        if (fd_ < 0 || ::listen(fd_, 16) != 0) return;
+        fd_ = loopback_http::listen_on_loopback(port_);
+        if (fd_ < 0) return;
         thread_ = std::thread([this] { run(); });
     }
     ~ScriptedServer() {
@@ -81,56 +67,21 @@ public:
 
 private:
     // Bounded: stops when asked, and serves a few hundred connections at most.
-    void run() {
-        for (int served = 0; !stop_ && served < 500;) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) continue;
-            serve(c);
-            ::close(c);
-            ++served;
-        }
-    }
-    static std::string header_value(const std::string &head, const char *name) {
-        std::string lower = head;
-        for (char &ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        std::string key = std::string("\r\n") + name + ":";
-        size_t at = lower.find(key);
-        if (at == std::string::npos) return "";
-        size_t start = at + key.size();
-        while (start < head.size() && head[start] == ' ') ++start;
-        return head.substr(start, head.find("\r\n", start) - start);
-    }
-    bool send_all(int c, const char *p, size_t n) {
-        while (n > 0) {
-            ssize_t k = ::send(c, p, n, MSG_NOSIGNAL);
-            if (k <= 0) return false;
-            p += k;
-            n -= static_cast<size_t>(k);
-        }
-        return true;
-    }
+    void run() { loopback_http::accept_connections(fd_, stop_, 500, [this](int c) { serve(c); }); }
     void serve(int c) {
         std::string head;
+        if (!loopback_http::read_head(c, head)) return;
         char buf[4096];
-        while (head.find("\r\n\r\n") == std::string::npos && head.size() < 16384) {
-            pollfd p{c, POLLIN, 0};
-            if (::poll(&p, 1, 5000) <= 0) return;
-            ssize_t n = ::recv(c, buf, sizeof buf, 0);
-            if (n <= 0) return;
-            head.append(buf, static_cast<size_t>(n));
-        }
         size_t sp1 = head.find(' '), sp2 = head.find(' ', sp1 + 1);
         if (sp1 == std::string::npos || sp2 == std::string::npos) return;
-        Seen s{head.substr(sp1 + 1, sp2 - sp1 - 1), header_value(head, "range")};
+        Seen s{head.substr(sp1 + 1, sp2 - sp1 - 1), loopback_http::header_value(head, "range")};
         {
             std::lock_guard<std::mutex> g(m_);
             seen_.push_back(s);
         }
         Answer a = handler_(s);
         size_t now = std::min(a.stall_at, a.bytes.size());
-        if (!send_all(c, a.bytes.data(), now) || a.stall_at == std::string::npos) return;
+        if (!loopback_http::send_all(c, a.bytes.data(), now) || a.stall_at == std::string::npos) return;
         // Stalled: wait (at most 30 s) until the client gives up.
         for (int i = 0; i < 600 && !stop_; ++i) {
             pollfd p{c, POLLIN, 0};
@@ -332,7 +283,7 @@ TEST_F(HostileServers, ASignalFileThatFailsMidFileIsAnError) {
 // but never answers, and one whose connection is never accepted.
 TEST_F(HostileServers, UnreachableServersFailQuicklyAndQuietly) {
     int refused_port = 0;
-    int closed = loopback_socket(refused_port);
+    int closed = loopback_http::bind_loopback(refused_port);
     ASSERT_GE(closed, 0);
     ::close(closed);  // bound, never listening: connections are refused
     ScriptedServer silent([](const Seen &) { return Answer{"", 0}; });
@@ -340,7 +291,7 @@ TEST_F(HostileServers, UnreachableServersFailQuicklyAndQuietly) {
     // A listener whose queue is full and never accepts: new connections get
     // no answer at all (their SYN is dropped).
     int full_port = 0;
-    int full = loopback_socket(full_port);
+    int full = loopback_http::bind_loopback(full_port);
     ASSERT_GE(full, 0);
     ASSERT_EQ(::listen(full, 0), 0);
     std::vector<int> fillers;
