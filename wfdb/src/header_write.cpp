@@ -505,7 +505,7 @@ WFDB_API int wfdbputprolog(char *buf, long n, WFDB_Signal s) {
 
 WFDB_API int setsampfreq(WFDB_Frequency f) {
     return guarded("setsampfreq", -1, [&]() -> int {
-        if (f < 0) {
+        if (!(f >= 0)) {  // NaN too: no frequency, and no time could be counted with it
             report("setsampfreq: sampling frequency must not be negative\n");
             return -1;
         }

@@ -629,7 +629,8 @@ WFDB_API int getspf(void) {
     return guarded("getspf", 1, [] {
         const RecordState &r = rec();
         if (r.samp_freq == r.frame_freq || r.frame_freq <= 0) return 1;
-        return static_cast<int>(r.samp_freq / r.frame_freq + 0.5);
+        const double spf = r.samp_freq / r.frame_freq + 0.5;
+        return spf >= 1 && spf < 2147483647.0 ? static_cast<int>(spf) : 1;  // never a cast out of range
     });
 }
 

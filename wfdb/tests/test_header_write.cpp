@@ -1,5 +1,7 @@
 // Header lines as newheader/setheader write them (byte-exact against the
 // documented observations), putinfo/setinfo, setsampfreq and setmsheader.
+#include <cmath>
+
 #include "output_fixture.hpp"
 
 #include "signal_output.hpp"
@@ -270,6 +272,11 @@ TEST_F(HeaderWrite, PutinfoTargets) {
 TEST_F(HeaderWrite, Setsampfreq) {
     EXPECT_EQ(setsampfreq(-1), -1);
     EXPECT_EQ(last_message(), "setsampfreq: sampling frequency must not be negative\n");
+    // NaN is no frequency either (it made getspf convert NaN to int).
+    ASSERT_EQ(setsampfreq(250), 0);
+    EXPECT_EQ(setsampfreq(std::nan("")), -1);
+    EXPECT_EQ(sampfreq(nullptr), 250);
+    EXPECT_EQ(getspf(), 1);
     EXPECT_EQ(setsampfreq(0), 0);
     EXPECT_EQ(wfdb::instance().record.frame_freq, 0);
     auto &r = wfdb::instance().record;
