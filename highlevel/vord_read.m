@@ -219,34 +219,34 @@ function v = row(v)
 end
 
 % Signal numbers (1-based) of the selection: all, numbers, or descriptions.
-function sel = signal_selection(spec, S, record)
+function sel = signal_selection(wanted, S, record)
   n = numel(S);
-  if isempty(spec) && ~ischar(spec) && ~iscell(spec)
+  if isempty(wanted) && ~ischar(wanted) && ~iscell(wanted)
     sel = 1:n;
     return;
   end
-  if ischar(spec)
-    spec = {spec};
+  if ischar(wanted)
+    wanted = {wanted};
   end
-  if iscell(spec)
-    if ~iscellstr(spec)
+  if iscell(wanted)
+    if ~iscellstr(wanted)
       error('vord_read: ''signals'' must be signal numbers, a description or a cell of descriptions');
     end
     desc = {S.desc};
-    sel = zeros(1, numel(spec));
-    for i = 1:numel(spec)
-      k = find(strcmp(spec{i}, desc), 1);
+    sel = zeros(1, numel(wanted));
+    for i = 1:numel(wanted)
+      k = find(strcmp(wanted{i}, desc), 1);
       if isempty(k)
-        error('vord_read: record ''%s'' has no signal ''%s''', record, spec{i});
+        error('vord_read: record ''%s'' has no signal ''%s''', record, wanted{i});
       end
       sel(i) = k;
     end
     return;
   end
-  if ~isnumeric(spec) || ~isreal(spec) || any(spec(:) ~= fix(spec(:))) || any(spec(:) < 1) || any(spec(:) > n)
+  if ~isnumeric(wanted) || ~isreal(wanted) || any(wanted(:) ~= fix(wanted(:))) || any(wanted(:) < 1) || any(wanted(:) > n)
     error('vord_read: ''signals'' must be signal numbers from 1 to %d, or descriptions', n);
   end
-  sel = reshape(double(spec), 1, []);
+  sel = reshape(double(wanted), 1, []);
 end
 
 % The date number of sample 0, or [] without a date.

@@ -65,11 +65,11 @@ void configure() {
         s.dir_len = std::strlen(s.dir);
         while (s.dir_len > 1 && s.dir[s.dir_len - 1] == '/') s.dir[--s.dir_len] = '\0';
     }
-    const char *spec = std::getenv("VORD_FAULT");
-    if (!spec || !*spec) return;
+    const char *setting = std::getenv("VORD_FAULT");
+    if (!setting || !*setting) return;
     char kind[16] = "", error[16] = "";
     unsigned long k = 0;
-    if (std::sscanf(spec, "%15[a-z]:%lu:%15[A-Za-z]", kind, &k, error) != 3 || k == 0) return;
+    if (std::sscanf(setting, "%15[a-z]:%lu:%15[A-Za-z]", kind, &k, error) != 3 || k == 0) return;
     for (int i = 0; i < VORD_FAULT_KINDS; ++i)
         if (std::strcmp(kind, kKindNames[i]) == 0) s.kind = i;
     if (std::strcmp(error, "ENOSPC") == 0) s.error = ENOSPC;

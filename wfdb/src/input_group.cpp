@@ -585,11 +585,11 @@ std::vector<std::unique_ptr<GroupReader>> open_header_groups(const HeaderInfo &h
         while (j < h.signals.size() && h.signals[j].group == h.signals[i].group) ++j;
         size_t count = j - i;
         if (count <= remaining) {
-            std::vector<SignalSpec> specs(h.signals.begin() + static_cast<long>(i),
-                                          h.signals.begin() + static_cast<long>(j));
+            std::vector<SignalSpec> group_signals(h.signals.begin() + static_cast<long>(i),
+                                                  h.signals.begin() + static_cast<long>(j));
             GroupOptions o = shared;
             o.first_signal = next_signal;
-            std::unique_ptr<GroupReader> g = GroupReader::open(specs, o);
+            std::unique_ptr<GroupReader> g = GroupReader::open(group_signals, o);
             if (g) {
                 for (size_t k = i; k < j; ++k) opened.push_back(static_cast<unsigned>(k));
                 remaining -= static_cast<unsigned>(count);
