@@ -238,26 +238,25 @@ ssize_t pwrite(int fd, const void *buf, size_t n, off_t offset) {
 
 ssize_t pwrite64(int fd, const void *buf, size_t n, off_t offset) { return pwrite(fd, buf, n, offset); }
 
-int fsync(int fd) {
-    REAL(fsync);
+// A flush of a tracked descriptor, failed when it is the one chosen.
+static int counted_flush(int fd, int (*flush)(int)) {
     if (tracked(fd)) {
         if (int e = count(VORD_FAULT_FLUSH)) {
             errno = e;
             return -1;
         }
     }
-    return real_fsync(fd);
+    return flush(fd);
+}
+
+int fsync(int fd) {
+    REAL(fsync);
+    return counted_flush(fd, real_fsync);
 }
 
 int fdatasync(int fd) {
     REAL(fdatasync);
-    if (tracked(fd)) {
-        if (int e = count(VORD_FAULT_FLUSH)) {
-            errno = e;
-            return -1;
-        }
-    }
-    return real_fdatasync(fd);
+    return counted_flush(fd, real_fdatasync);
 }
 
 int close(int fd) {

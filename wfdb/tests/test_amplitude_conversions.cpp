@@ -62,7 +62,23 @@ TEST(AmplitudeDefaults, Muvadu) {
 
 namespace {
 
-using AmplitudeFiles = conversion_test::RecordFolder;
+class AmplitudeFiles : public conversion_test::RecordFolder {
+protected:
+    // Three signals in one format-16 file, two frames of zeros: gain 200 with
+    // baseline 1024, gain 0 (uncalibrated) with baseline 10, gain 12.5 with
+    // baseline 7.
+    int open_three_signals() {
+        write("amp.hea",
+              "amp 3 360 2\r\n"
+              "amp.dat 16 200(1024)/mV 12 0 0 0 0 s0\r\n"
+              "amp.dat 16 0(10)/mV 12 0 0 0 0 s1\r\n"
+              "amp.dat 16 12.5(7)/mV 12 0 0 0 0 s2\r\n");
+        write("amp.dat", std::string(12, '\0'));
+        WFDB_Siginfo si[3];
+        char record[] = "amp";
+        return isigopen(record, si, 3);
+    }
+};
 
 TEST_F(AmplitudeFiles, OutputSignalsAreNeverConsulted) {
     char fname[] = "out.dat", desc[] = "out", units[] = "mV";
@@ -81,19 +97,9 @@ TEST_F(AmplitudeFiles, OutputSignalsAreNeverConsulted) {
     EXPECT_EQ(muvadu(0, 500), 100);
 }
 
-// Three signals in one format-16 file, two frames of zeros: gain 200 with
-// baseline 1024, gain 0 (uncalibrated) with baseline 10, gain 12.5 with
-// baseline 7.
+// The three signals of open_three_signals, and signals that are not open.
 TEST_F(AmplitudeFiles, CalibrationOfOpenInputSignals) {
-    write("amp.hea",
-          "amp 3 360 2\r\n"
-          "amp.dat 16 200(1024)/mV 12 0 0 0 0 s0\r\n"
-          "amp.dat 16 0(10)/mV 12 0 0 0 0 s1\r\n"
-          "amp.dat 16 12.5(7)/mV 12 0 0 0 0 s2\r\n");
-    write("amp.dat", std::string(12, '\0'));
-    WFDB_Siginfo si[3];
-    char record[] = "amp";
-    ASSERT_EQ(isigopen(record, si, 3), 3);
+    ASSERT_EQ(open_three_signals(), 3);
 
     const AmpCase to_phys[] = {{0, 1000, -0.12}, {1, 1000, 4.95}, {1, 210, 1},
                                {2, 7, 0},        {3, 100, 0.5},   {static_cast<WFDB_Signal>(-1), 100, 0.5}};
@@ -129,15 +135,7 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 // value truncated as the modules truncate it (INT_MIN out of range or NaN),
 // for open signals (a gain of 0 included) and for signals that are not open.
 TEST_F(AmplitudeFiles, ArrayFormEqualsTheScalarCalls) {
-    write("amp.hea",
-          "amp 3 360 2\r\n"
-          "amp.dat 16 200(1024)/mV 12 0 0 0 0 s0\r\n"
-          "amp.dat 16 0(10)/mV 12 0 0 0 0 s1\r\n"
-          "amp.dat 16 12.5(7)/mV 12 0 0 0 0 s2\r\n");
-    write("amp.dat", std::string(12, '\0'));
-    WFDB_Siginfo si[3];
-    char record[] = "amp";
-    ASSERT_EQ(isigopen(record, si, 3), 3);
+    ASSERT_EQ(open_three_signals(), 3);
     const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
     std::vector<double> values = {0, -0.0, 0.5, -0.5, 2.5, -2.5, 10.7, -10.7, 1024, 1e-300, 1e10, -1e10,
                                   2147483647.0, 2147483647.9, 2147483648.0, -2147483648.0, -2147483648.9,
