@@ -233,6 +233,20 @@ TEST_F(BulkReads, HandMadeRecords) {
     write_file("cut1.dat", fmt16(c1_stored));
     write_file("cut1.hea", "cut1 2 360 4000\n" + signal_line("cut1.dat", "16", "200/mV", c, 2, 0, "I") +
                                signal_line("cut1.dat", "16", "200/mV", c, 2, 1, "II"));
+    // cut2, cut3: files that end inside the last frame (half a frame of
+    // format 16; 212's short form of a lone sample); long: a header stating
+    // fewer frames than its file holds
+    std::vector<int> c2_stored(c.begin(), c.end() - 3);
+    write_file("cut2.dat", fmt16(c2_stored));
+    write_file("cut2.hea", "cut2 2 360 4000\n" + signal_line("cut2.dat", "16", "200/mV", c, 2, 0, "I") +
+                               signal_line("cut2.dat", "16", "200/mV", c, 2, 1, "II"));
+    write_file("cut3.dat", fmt212(c2_stored));
+    write_file("cut3.hea", "cut3 2 360 4000\n" + signal_line("cut3.dat", "212", "200/mV", c, 2, 0, "I") +
+                               signal_line("cut3.dat", "212", "200/mV", c, 2, 1, "II"));
+    std::vector<int> c_head(c.begin(), c.begin() + 6000);
+    write_file("long.dat", fmt212(c));
+    write_file("long.hea", "long 2 360 3000\n" + signal_line("long.dat", "212", "200/mV", c_head, 2, 0, "I") +
+                               signal_line("long.dat", "212", "200/mV", c_head, 2, 1, "II"));
     // bad: a wrong checksum on signal 1
     write_file("bad.dat", fmt16(c));
     write_file("bad.hea", "bad 2 360 4000\n" + signal_line("bad.dat", "16", "200/mV", c, 2, 0, "I") +
@@ -282,7 +296,8 @@ TEST_F(BulkReads, HandMadeRecords) {
                                 signal_line("two_a.dat", "212", "200/mV", a, 2, 1, "II"));
     write_file("miss.hea", "miss/3 2 360 9000\ntwo_a 3000\nnowhere 3000\ntwo_a 3000\n");
 
-    for (const char *record : {"two", "cut", "cut1", "bad", "hr", "sk", "empty", "ms", "fx", "miss", "none"}) {
+    for (const char *record :
+         {"two", "cut", "cut1", "cut2", "cut3", "long", "bad", "hr", "sk", "empty", "ms", "fx", "miss", "none"}) {
         SCOPED_TRACE(record);
         compare(record);
     }

@@ -60,6 +60,22 @@ size_t decode212_portable(const uint8_t *bytes, size_t available, int32_t *sampl
 size_t decode212_vector(const uint8_t *bytes, size_t available, int32_t *samples, size_t count);
 bool decode212_vector_available();
 
+// Two-signal groups (one sample per signal a frame) of formats 212 and 16
+// decoded straight into two columns of doubles: `frames` whole frames from
+// `bytes` (pair_frame_bytes(format) bytes each), the first signal's samples
+// to a[0..frames), the second's to c[0..frames), invalid codes read as
+// kInvalidSample, and each column's stored values added to sums[0] and
+// sums[1] (wrapping, as checksums do). The vectorised form (x86-64 with AVX2) is
+// used where the processor has it; both give the codec's decode exactly.
+bool pair_columns_format(int format);
+size_t pair_frame_bytes(int format);
+void decode_pair_columns(int format, const uint8_t *bytes, size_t frames, double *a, double *c, uint32_t sums[2]);
+void decode_pair_columns_portable(int format, const uint8_t *bytes, size_t frames, double *a, double *c,
+                                  uint32_t sums[2]);
+void decode_pair_columns_vector(int format, const uint8_t *bytes, size_t frames, double *a, double *c,
+                                uint32_t sums[2]);
+bool pair_columns_vector_available();
+
 // True for 508, 516 and 524.
 bool is_flac_format(int format);
 

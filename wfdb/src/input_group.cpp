@@ -563,6 +563,51 @@ bool GroupReader::frames_ahead(long &ok, int &end_status) const {
     return true;
 }
 
+size_t GroupReader::read_pair_columns(double *a, double *c, size_t frames) {
+    if (!codec_ || !file_ || nsig_ != 2 || frame_size_ != 2 || max_skew_ != 0 || !pair_columns_format(fmt_)) return 0;
+    // Only from a clean frame boundary of the stream: every decoded frame
+    // delivered (the window taken), no partial unit or sample pending.
+    if (cur_ != end_ || eof_ || file_->failed() || byte_fill_ || skip_samples_ || processed_ != buf_samples_ ||
+        buf_samples_ != static_cast<size_t>(pos_ - base_) * 2)
+        return 0;
+    long long n = static_cast<long long>(std::min<size_t>(frames, LONG_MAX));
+    if (limit_ >= 0) n = std::min<long long>(n, limit_ - pos_);
+    const bool sums = verify_ && checks_;
+    if (sums && next_check_ >= 0) n = std::min<long long>(n, next_check_ - pos_);  // that frame is tested by next()
+    if (n <= 0) return 0;
+    buf_samples_ = 0;
+    processed_ = 0;
+    base_ = pos_;
+    const size_t frame_bytes = pair_frame_bytes(fmt_);
+    // Read in pieces that stay in the cache while they are decoded.
+    const size_t piece = std::min<size_t>(static_cast<size_t>(n), 65536);
+    if (bytes_.size() < piece * frame_bytes) bytes_.resize(piece * frame_bytes);
+    uint32_t sum[2] = {0, 0};
+    size_t done = 0;
+    while (done < static_cast<size_t>(n)) {
+        const size_t want = std::min(piece, static_cast<size_t>(n) - done);
+        const size_t got = file_->read(bytes_.data(), want * frame_bytes);
+        const size_t whole = got / frame_bytes;
+        decode_pair_columns(fmt_, bytes_.data(), whole, a + done, c + done, sum);
+        done += whole;
+        if (whole < want) {
+            // The file ends (or failed) here: a partial frame waits in the
+            // byte buffer, and next() finds the end as a refill would.
+            byte_fill_ = got - whole * frame_bytes;
+            std::memmove(bytes_.data(), bytes_.data() + whole * frame_bytes, byte_fill_);
+            break;
+        }
+    }
+    // The frames delivered are below every checked signal's length (a test
+    // due stops them), so each such signal's sum takes them all.
+    if (sums)
+        for (size_t i = 0; i < 2; ++i)
+            if (sigs_[i].nsamp > pos_) sigs_[i].sum += sum[i];
+    pos_ += static_cast<long>(done);
+    base_ = pos_;
+    return done;
+}
+
 std::vector<std::unique_ptr<GroupReader>> open_header_groups(const HeaderInfo &h, unsigned limit,
                                                              const GroupOptions &options,
                                                              std::vector<unsigned> &opened) {

@@ -80,6 +80,19 @@ public:
     // signal is absent from the data (a segment without it), or null when
     // every signal is present.
     virtual const uint8_t *absent_signals() const { return nullptr; }
+    // Delivers up to `frames` frames straight into two columns of doubles
+    // (the first signal's samples from a, the second's from c) where the
+    // source can decode them without its frame buffer: no window ready, two
+    // signals of format 212 or 16, no skew. The frames delivered need no
+    // checksum test and have the status signal_count(); the file's end, a
+    // checksum due and a partial frame are left to next(). Returns the frames
+    // delivered (0 where the source cannot).
+    virtual size_t read_pair_columns(double *a, double *c, size_t frames) {
+        (void)a;
+        (void)c;
+        (void)frames;
+        return 0;
+    }
 
 protected:
     virtual const int32_t *next_slow(int &status) = 0;
@@ -118,6 +131,7 @@ public:
 
     int seek(long frame, unsigned group) override;
     bool frames_ahead(long &ok, int &end_status) const override;
+    size_t read_pair_columns(double *a, double *c, size_t frames) override;
     void set_first_signal(unsigned s) { first_signal_ = s; }
     // Changes the deskew of signal i of the group (ignored unless 0 <= k <= max skew).
     bool set_skew(unsigned i, int k);
@@ -175,7 +189,6 @@ private:
     std::vector<uint8_t> bytes_; // undecoded bytes (a partial unit)
     size_t byte_fill_ = 0;
     size_t skip_samples_ = 0;    // samples to drop after an unaligned seek
-    long stream_samples_ = 0;    // samples decoded since the stream position of base_
     bool eof_ = false;
     std::vector<int32_t> scratch_;
     std::vector<uint32_t> position_sums_;  // checksum work space, one per frame position

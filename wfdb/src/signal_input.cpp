@@ -1000,6 +1000,17 @@ inline __m128d physical2(__m128d x, __m128d baseline, __m128d gain) {
 }
 #endif
 
+// Sample values (as doubles) converted in place to physical units as
+// physical() converts them.
+void to_physical_in_place(double *o, size_t count, const Calibration &cal) {
+    size_t j = 0;
+#if defined(__SSE2__)
+    const __m128d b = _mm_set1_pd(cal.baseline), g = _mm_set1_pd(cal.gain);
+    for (; j + 2 <= count; j += 2) _mm_storeu_pd(o + j, physical2(_mm_loadu_pd(o + j), b, g));
+#endif
+    for (; j < count; ++j) o[j] = physical(cal, static_cast<int32_t>(o[j]));
+}
+
 // Stores `count` frames of `fs` samples as rows of a column-major double
 // matrix, picked and converted as `c` says.
 void store_picked(const int32_t *p, size_t count, size_t fs, double *out, size_t ld, const Columns &c) {
@@ -1131,6 +1142,9 @@ long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buff
     if (whole_frames) {
         FrameSource &src = *s.sources[0];
         const size_t fs = static_cast<size_t>(src.frame_size());
+        // Two columns of a two-signal frame, in signal order.
+        const bool direct =
+            fs == 2 && width == 2 && (!cols.pick || (cols.pick[0] == 0 && cols.pick[1] == 1));
         while (done < rows) {
             const int32_t *cur = nullptr, *end = nullptr;
             int ws = 0;
@@ -1144,6 +1158,21 @@ long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buff
                 s.in_time += static_cast<long>(take);
                 done += take;
                 continue;
+            }
+            if (out && direct) {
+                // Decoded from the file straight into the matrix, a piece
+                // at a time (converted while it is still in the cache).
+                const size_t want = static_cast<size_t>(std::min<unsigned long long>(rows - done, 65536));
+                const size_t got = src.read_pair_columns(out + done, out + ld + done, want);
+                if (got > 0) {
+                    if (cols.cal)
+                        for (unsigned k = 0; k < 2; ++k) to_physical_in_place(out + done + k * ld, got, cols.cal[k]);
+                    buffer[0] = static_cast<WFDB_Sample>(out[done + got - 1]);
+                    buffer[1] = static_cast<WFDB_Sample>(out[ld + done + got - 1]);
+                    s.in_time += static_cast<long>(got);
+                    done += got;
+                    continue;
+                }
             }
             int st = 0;
             const int32_t *p = src.next(st);

@@ -446,4 +446,51 @@ TEST(Codec, Format212DecodersAgree) {
     }
 }
 
+// The two-column decoders of two-signal 212 and 16 groups give each signal's
+// samples as the format defines them (212's invalid code read as the
+// readers' invalid value) and the wrapping sums of the stored values, for every frame count
+// (the vectorised one's loads meeting the end of the bytes included), on
+// top of the sums passed in; nothing beyond the frames is written.
+TEST(Codec, PairColumnDecodersAgree) {
+    std::mt19937 rng(16212);
+    std::vector<uint8_t> bytes(4 * 70);
+    for (uint8_t &x : bytes) x = static_cast<uint8_t>(rng());
+    bytes[0] = 0x00, bytes[1] = 0x88, bytes[2] = 0x00;  // 212: frame 0 is -2048 twice (invalid)
+    bytes[4] = 0x00, bytes[5] = 0x80;                     // 16: frame 1 starts with -32768
+    for (int format : {212, 16}) {
+        const size_t fb = wfdb::pair_frame_bytes(format);
+        for (size_t frames = 0; frames * fb <= bytes.size(); ++frames) {
+            std::vector<uint8_t> b(bytes.begin(), bytes.begin() + static_cast<long>(frames * fb));
+            std::vector<int32_t> want(2 * frames);
+            ASSERT_EQ(wfdb::find_sample_codec(format)->decode(b.data(), b.size(), want.data(), 2 * frames),
+                      2 * frames);
+            // Checksums add the stored values, before invalid codes are mapped.
+            uint32_t want_sums[2] = {7, 0xFFFFFFFFu};
+            for (size_t k = 0; k < frames; ++k) {
+                want_sums[0] += static_cast<uint32_t>(want[2 * k]);
+                want_sums[1] += static_cast<uint32_t>(want[2 * k + 1]);
+            }
+            wfdb::map_invalid(*wfdb::find_sample_codec(format), want.data(), want.size());
+            if (format == 212 && frames >= 1) ASSERT_EQ(want[0], wfdb::kInvalidSample);
+            if (format == 16 && frames >= 2) ASSERT_EQ(want[2], wfdb::kInvalidSample);
+            std::vector<double> want_a(frames + 1, 99), want_c(frames + 1, 99);
+            for (size_t k = 0; k < frames; ++k) {
+                want_a[k] = want[2 * k];
+                want_c[k] = want[2 * k + 1];
+            }
+            for (bool vector : {false, true}) {
+                if (vector && !wfdb::pair_columns_vector_available()) continue;  // no AVX2 here
+                std::vector<double> a(frames + 1, 99), c(frames + 1, 99);
+                uint32_t sums[2] = {7, 0xFFFFFFFFu};
+                (vector ? wfdb::decode_pair_columns_vector : wfdb::decode_pair_columns_portable)(
+                    format, b.data(), frames, a.data(), c.data(), sums);
+                EXPECT_EQ(a, want_a) << format << " " << frames << " vector " << vector;
+                EXPECT_EQ(c, want_c) << format << " " << frames << " vector " << vector;
+                EXPECT_EQ(sums[0], want_sums[0]) << format << " " << frames;
+                EXPECT_EQ(sums[1], want_sums[1]) << format << " " << frames;
+            }
+        }
+    }
+}
+
 }  // namespace

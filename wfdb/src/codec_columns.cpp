@@ -1,0 +1,139 @@
+// Two-signal groups of formats 212 and 16 decoded straight into two columns
+// of doubles: the most common layout of long recordings, read whole into a
+// matrix, skips the frame buffer and its passes (decode, checksums, invalid
+// codes, store) and makes one pass over the file's bytes instead.
+#include "codec.hpp"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace wfdb {
+
+namespace {
+
+inline int32_t sx12(uint32_t v) { return static_cast<int32_t>(((v & 0xFFFu) ^ 0x800u) - 0x800u); }
+
+// The value a 212 sample reads as: its invalid code becomes the readers'
+// (checksums add the stored value).
+inline int32_t valid212(int32_t v) { return v == -2048 ? kInvalidSample : v; }
+
+#if defined(__x86_64__)
+// Eight frames as 16-bit samples, four to a 128-bit lane (a0 b0 a1 b1 a2 b2
+// a3 b3): a shuffle and a permutation gather the first signal's eight
+// samples and the second's, which are widened, summed as 32-bit values (the
+// checksums wrap as the format's do) and stored as doubles, 212's invalid
+// code read as the readers' where `map212`.
+__attribute__((target("avx2"))) inline void store_pair(__m256i v, double *a, double *c, __m256i &sum_a,
+                                                       __m256i &sum_c, bool map212) {
+    const __m256i split = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15,
+                                           0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+    v = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, split), 0xD8);  // a0-a7 | c0-c7
+    __m256i x = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(v));
+    __m256i y = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(v, 1));
+    sum_a = _mm256_add_epi32(sum_a, x);
+    sum_c = _mm256_add_epi32(sum_c, y);
+    if (map212) {
+        const __m256i invalid = _mm256_set1_epi32(-2048), replacement = _mm256_set1_epi32(kInvalidSample);
+        x = _mm256_blendv_epi8(x, replacement, _mm256_cmpeq_epi32(x, invalid));
+        y = _mm256_blendv_epi8(y, replacement, _mm256_cmpeq_epi32(y, invalid));
+    }
+    _mm256_storeu_pd(a, _mm256_cvtepi32_pd(_mm256_castsi256_si128(x)));
+    _mm256_storeu_pd(a + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(x, 1)));
+    _mm256_storeu_pd(c, _mm256_cvtepi32_pd(_mm256_castsi256_si128(y)));
+    _mm256_storeu_pd(c + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(y, 1)));
+}
+#endif
+
+}  // namespace
+
+bool pair_columns_format(int format) { return format == 212 || format == 16; }
+
+size_t pair_frame_bytes(int format) { return format == 212 ? 3 : 4; }
+
+void decode_pair_columns_portable(int format, const uint8_t *b, size_t frames, double *a, double *c,
+                                  uint32_t sums[2]) {
+    uint32_t sa = sums[0], sc = sums[1];
+    if (format == 212) {
+        for (size_t k = 0; k < frames; ++k) {
+            const uint8_t *p = b + 3 * k;
+            const int32_t x = sx12(p[0] | (p[1] & 0x0Fu) << 8);
+            const int32_t y = sx12(p[2] | (p[1] & 0xF0u) << 4);
+            sa += static_cast<uint32_t>(x);
+            sc += static_cast<uint32_t>(y);
+            a[k] = valid212(x);
+            c[k] = valid212(y);
+        }
+    } else {
+        for (size_t k = 0; k < frames; ++k) {
+            const uint8_t *p = b + 4 * k;
+            const int32_t x = static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+            const int32_t y = static_cast<int16_t>(static_cast<uint16_t>(p[2] | p[3] << 8));
+            sa += static_cast<uint32_t>(x);
+            sc += static_cast<uint32_t>(y);
+            a[k] = x;
+            c[k] = y;
+        }
+    }
+    sums[0] = sa;
+    sums[1] = sc;
+}
+
+#if defined(__x86_64__)
+// Eight frames a step.
+__attribute__((target("avx2"))) void decode_pair_columns_vector(int format, const uint8_t *b, size_t frames,
+                                                                double *a, double *c, uint32_t sums[2]) {
+    __m256i sum_a = _mm256_setzero_si256(), sum_c = _mm256_setzero_si256();
+    size_t k = 0;
+    if (format == 212) {
+        // As the 212 decoder: B0 B1 B2 B1 per unit, nibbles moved by masks,
+        // 12 bits sign-extended in each 16-bit lane.
+        const __m256i order = _mm256_setr_epi8(0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10,
+                                               0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10);
+        const __m256i low12 = _mm256_set1_epi32(0x00000FFF), byte2 = _mm256_set1_epi32(0x00FF0000);
+        const __m256i nibble = _mm256_set1_epi32(0x0F000000), sign = _mm256_set1_epi16(0x0800);
+        // The second lane's 16-byte load ends at byte 3k + 28.
+        for (; k + 10 <= frames; k += 8) {
+            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 3 * k));
+            const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 3 * k + 12));
+            const __m256i x = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), order);
+            __m256i v = _mm256_or_si256(_mm256_and_si256(x, low12),
+                                        _mm256_or_si256(_mm256_and_si256(x, byte2),
+                                                        _mm256_and_si256(_mm256_srli_epi32(x, 4), nibble)));
+            v = _mm256_sub_epi16(_mm256_xor_si256(v, sign), sign);
+            store_pair(v, a + k, c + k, sum_a, sum_c, true);
+        }
+    } else {
+        for (; k + 8 <= frames; k += 8) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + 4 * k));
+            store_pair(v, a + k, c + k, sum_a, sum_c, false);
+        }
+    }
+    alignas(32) uint32_t la[8], lc[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(la), sum_a);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(lc), sum_c);
+    for (int i = 0; i < 8; ++i) {
+        sums[0] += la[i];
+        sums[1] += lc[i];
+    }
+    decode_pair_columns_portable(format, b + pair_frame_bytes(format) * k, frames - k, a + k, c + k, sums);
+}
+
+bool pair_columns_vector_available() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#else
+void decode_pair_columns_vector(int format, const uint8_t *b, size_t frames, double *a, double *c,
+                                uint32_t sums[2]) {
+    decode_pair_columns_portable(format, b, frames, a, c, sums);
+}
+bool pair_columns_vector_available() { return false; }
+#endif
+
+void decode_pair_columns(int format, const uint8_t *bytes, size_t frames, double *a, double *c, uint32_t sums[2]) {
+    if (pair_columns_vector_available()) decode_pair_columns_vector(format, bytes, frames, a, c, sums);
+    else decode_pair_columns_portable(format, bytes, frames, a, c, sums);
+}
+
+}  // namespace wfdb
