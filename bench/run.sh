@@ -21,13 +21,14 @@ if command -v octave-cli >/dev/null; then
   mex=$(pwd)/build/octave-bench/mex
   floor=$(pwd)/build/octave-bench/bench
   bench=$(pwd)/bench
+  highlevel=$(pwd)/highlevel
   echo
   (cd "$records" && timeout 1800 octave-cli --no-history --norc \
      --eval "addpath('$mex'); addpath('$floor'); addpath('$bench'); octave_bench")
   echo
   # The high-level layer: vord_read of record 100 and vord_map's workers.
   (cd "$records" && timeout 1800 octave-cli --no-history --norc \
-     --eval "addpath('$(pwd)/highlevel'); addpath('$mex'); addpath('$bench'); highlevel_bench")
+     --eval "addpath('$highlevel'); addpath('$mex'); addpath('$bench'); highlevel_bench")
   echo
   # Each probe in a fresh Octave, so that earlier calls leave no peak behind.
   probes=("b212s2m30 2" "b16s2m30 2" "b212s2h24 2" "bms80 3")

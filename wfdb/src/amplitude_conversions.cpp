@@ -10,6 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace wfdb {
 
 namespace {
@@ -37,6 +41,37 @@ inline int from_muv(const Calibration &c, int v) { return round_int(c.gain * v *
 inline int trunc_int(double v) {
     if (!(v > -2147483649.0 && v < 2147483648.0)) return INT_MIN;
     return static_cast<int>(v);
+}
+
+// aduphys over an array, four values a step where the processor has AVX
+// (the divider takes as long for four as for two): the same truncation
+// (toward zero, +0 for -0.x, INT_MIN out of range or NaN), subtraction and
+// division as the scalar call. Returns the values converted.
+#if defined(__x86_64__)
+__attribute__((target("avx"))) size_t to_phys4(const Calibration &c, const double *in, double *out, size_t n) {
+    const __m256d low = _mm256_set1_pd(-2147483649.0), high = _mm256_set1_pd(2147483648.0);
+    const __m256d out_of_range = _mm256_set1_pd(static_cast<double>(INT_MIN)), zero = _mm256_setzero_pd();
+    const __m256d b = _mm256_set1_pd(c.baseline), g = _mm256_set1_pd(c.gain);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d x = _mm256_loadu_pd(in + i);
+        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(x, low, _CMP_GT_OQ), _mm256_cmp_pd(x, high, _CMP_LT_OQ));
+        // Adding +0 turns the -0 of a truncated -0.x into the +0 an int gives.
+        const __m256d t = _mm256_add_pd(_mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), zero);
+        const __m256d a = _mm256_blendv_pd(out_of_range, t, inside);
+        _mm256_storeu_pd(out + i, _mm256_div_pd(_mm256_sub_pd(a, b), g));
+    }
+    return i;
+}
+#endif
+
+size_t to_phys_array(const Calibration &c, const double *in, double *out, size_t n) {
+#if defined(__x86_64__)
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) return to_phys4(c, in, out, n);
+#endif
+    (void)c, (void)in, (void)out, (void)n;
+    return 0;
 }
 
 }  // namespace
@@ -73,7 +108,7 @@ namespace {
 int convert(const void *function, WFDB_Signal s, const double *in, double *out, size_t n) {
     const Calibration c = calibration(s);
     if (function == reinterpret_cast<const void *>(&wfdb_own_aduphys)) {
-        for (size_t i = 0; i < n; ++i) out[i] = to_phys(c, trunc_int(in[i]));
+        for (size_t i = to_phys_array(c, in, out, n); i < n; ++i) out[i] = to_phys(c, trunc_int(in[i]));
     } else if (function == reinterpret_cast<const void *>(&wfdb_own_physadu)) {
         for (size_t i = 0; i < n; ++i) out[i] = to_adu(c, in[i]);
     } else if (function == reinterpret_cast<const void *>(&wfdb_own_adumuv)) {

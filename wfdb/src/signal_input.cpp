@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "amplitude.hpp"
 #include "codec.hpp"
@@ -1000,10 +1003,30 @@ inline __m128d physical2(__m128d x, __m128d baseline, __m128d gain) {
 }
 #endif
 
+#if defined(__x86_64__)
+// Four values a step (the divider takes as long for four as for two).
+__attribute__((target("avx"))) size_t to_physical_in_place4(double *o, size_t count, const Calibration &cal) {
+    const __m256d b = _mm256_set1_pd(cal.baseline), g = _mm256_set1_pd(cal.gain);
+    const __m256d invalid = _mm256_set1_pd(WFDB_INVALID_SAMPLE);
+    const __m256d nan = _mm256_set1_pd(std::numeric_limits<double>::quiet_NaN());
+    size_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const __m256d x = _mm256_loadu_pd(o + j);
+        const __m256d v = _mm256_div_pd(_mm256_sub_pd(x, b), g);
+        _mm256_storeu_pd(o + j, _mm256_blendv_pd(v, nan, _mm256_cmp_pd(x, invalid, _CMP_EQ_OQ)));
+    }
+    return j;
+}
+#endif
+
 // Sample values (as doubles) converted in place to physical units as
 // physical() converts them.
 void to_physical_in_place(double *o, size_t count, const Calibration &cal) {
     size_t j = 0;
+#if defined(__x86_64__)
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) j = to_physical_in_place4(o, count, cal);
+#endif
 #if defined(__SSE2__)
     const __m128d b = _mm_set1_pd(cal.baseline), g = _mm_set1_pd(cal.gain);
     for (; j + 2 <= count; j += 2) _mm_storeu_pd(o + j, physical2(_mm_loadu_pd(o + j), b, g));
