@@ -116,6 +116,10 @@ __attribute__((target("avx2"))) void decode_pair_columns_vector(int format, cons
         sums[0] += la[i];
         sums[1] += lc[i];
     }
+    // Left dirty, the upper halves of the vector registers slow down every
+    // SSE instruction the host runs afterwards (Octave's own arithmetic: 3
+    // times); the compiler leaves them so before a tail call.
+    _mm256_zeroupper();
     decode_pair_columns_portable(format, b + pair_frame_bytes(format) * k, frames - k, a + k, c + k, sums);
 }
 

@@ -1,0 +1,105 @@
+// The library's AVX loops hand the processor back with the upper halves of
+// the vector registers cleared: left in use, they make every SSE instruction
+// the host runs afterwards wait on them (Octave's own arithmetic ran three
+// times slower after a read). The processor's XINUSE flags (XGETBV 1) tell.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
+#include "output_fixture.hpp"
+
+extern "C" long long wfdb_read_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out,
+                                    unsigned long long ld, unsigned width, unsigned long long rows,
+                                    int stop_at_zero, int *status, int *given_back);
+extern "C" long long wfdb_read_columns(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out,
+                                       unsigned long long ld, const unsigned *columns, unsigned ncols,
+                                       int physical, unsigned long long rows, int stop_at_zero, int *status);
+extern "C" int wfdb_convert_amplitudes(const void *function, WFDB_Signal s, const double *in, double *out,
+                                       size_t n);
+
+using namespace output_test;
+
+namespace {
+
+#if defined(__x86_64__)
+// Where the processor has AVX and reports which register state is in use.
+bool state_observable() {
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX)) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d) || !(b & bit_AVX2)) return false;
+    return __get_cpuid_count(13, 1, &a, &b, &c, &d) && (a & 4);  // XGETBV with ECX = 1
+}
+__attribute__((target("xsave"))) bool upper_halves_in_use() { return (_xgetbv(1) & 4) != 0; }
+__attribute__((target("avx"))) void clear_upper_halves() { _mm256_zeroupper(); }
+// Dirties the state on purpose, so that the check is seen to see it (plain
+// code around the instruction: the compiler clears the state at the end of
+// functions it compiles for AVX).
+__attribute__((noinline)) void use_upper_halves() {
+    __asm__ volatile("vpcmpeqd %%ymm1, %%ymm1, %%ymm1" ::: "xmm1");  // all ones: not the initial state
+}
+#else
+bool state_observable() { return false; }
+bool upper_halves_in_use() { return false; }
+void clear_upper_halves() {}
+void use_upper_halves() {}
+#endif
+
+class VectorState : public OutputTest {
+protected:
+    // Record "pair": two signals of format 212, 10000 frames (a, -a) with
+    // a = k % 2000 - 1000: longer than one refill, so that a long read
+    // decodes straight into the matrix whatever a first refill holds.
+    void SetUp() override {
+        OutputTest::SetUp();
+        if (!state_observable()) GTEST_SKIP() << "the processor does not report its vector state";
+        std::string dat;
+        for (int k = 0; k < 10000; ++k) {
+            const int a = k % 2000 - 1000, b = -a;
+            dat += static_cast<char>(a & 0xff);
+            dat += static_cast<char>(((a >> 8) & 0x0f) | (((b >> 8) & 0x0f) << 4));
+            dat += static_cast<char>(b & 0xff);
+        }
+        write_file("pair.dat", dat);
+        write_file("pair.hea", "pair 2 100 10000\npair.dat 212 200 12 0 -1000 0 0 a\npair.dat 212 200 12 0 1000 0 0 b\n");
+        WFDB_Siginfo si[2];
+        ASSERT_EQ(isigopen(const_cast<char *>("pair"), si, 2), 2);
+        use_upper_halves();
+        ASSERT_TRUE(upper_halves_in_use());
+        clear_upper_halves();
+        ASSERT_FALSE(upper_halves_in_use());
+    }
+};
+
+TEST_F(VectorState, ReadsAndConversionsLeaveTheUpperHalvesClear) {
+    WFDB_Sample buffer[2];
+    int status = 0;
+    std::vector<double> m(2 * 9000);
+    ASSERT_EQ(wfdb_read_rows(getvec, buffer, m.data(), 9000, 2, 9000, 0, &status, nullptr), 9000);
+    EXPECT_FALSE(upper_halves_in_use()) << "the two-column decode";
+    for (int k : {0, 4999, 8999}) {
+        EXPECT_EQ(m[k], k % 2000 - 1000) << k;
+        EXPECT_EQ(m[9000 + k], 1000 - k % 2000) << k;
+    }
+
+    const unsigned columns[2] = {0, 1};
+    clear_upper_halves();
+    ASSERT_EQ(wfdb_read_columns(getvec, buffer, m.data(), 900, columns, 2, 1, 900, 0, &status), 900);
+    EXPECT_FALSE(upper_halves_in_use()) << "the read in physical units";
+    EXPECT_EQ(m[899], (9899 % 2000 - 1000) / 200.0);
+    EXPECT_EQ(m[900 + 899], (1000 - 9899 % 2000) / 200.0);
+
+    std::vector<double> in(64, 400), out(64);
+    clear_upper_halves();
+    ASSERT_EQ(wfdb_convert_amplitudes(reinterpret_cast<const void *>(&aduphys), 0, in.data(), out.data(), in.size()),
+              0);
+    EXPECT_FALSE(upper_halves_in_use()) << "aduphys over an array";
+    EXPECT_EQ(out[63], 2.0);
+}
+
+}  // namespace
