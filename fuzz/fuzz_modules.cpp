@@ -326,19 +326,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         } catch (...) {
             finding(kModules[m], "unknown exception escaped");
         }
-        for (int i = 1; i < 4; ++i)
-            if (plhs[i]) finding(kModules[m], "filled an output slot beyond the first");
-        mexstub::end_call(plhs, raised ? 0 : 1);
-        mxArray *out = raised ? nullptr : plhs[0];
+        // The host's output list holds max(nlhs, 1) slots.
+        const int slots = std::max(nlhs, 1);
+        for (int i = slots; i < 4; ++i)
+            if (plhs[i]) finding(kModules[m], "filled an output slot beyond those asked for");
+        const int kept = raised ? 0 : slots;
+        mexstub::end_call(plhs, kept);
+        size_t outputs = 0;
+        for (int i = 0; i < kept; ++i) outputs += mexstub::array_count(plhs[i]);
         if (mexstub::live_temporaries() != 0) finding(kModules[m], "temporaries left after the call");
-        if (mexstub::live_arrays() != arrays_before + mexstub::array_count(out))
+        if (mexstub::live_arrays() != arrays_before + outputs)
             finding(kModules[m], "arrays leaked or inputs destroyed");
         std::string faults = mexstub::take_faults();
         if (!faults.empty()) finding(kModules[m], "misuse of the MEX interface: " + faults);
         mexstub::take_printed();
         for (size_t i = 0; i < owned.size(); ++i)
             if (!same(owned[i], copies[i])) finding(kModules[m], "changed an input");
-        if (out) mxDestroyArray(out);
+        for (int i = 0; i < kept; ++i)
+            if (plhs[i]) mxDestroyArray(plhs[i]);
         for (mxArray *a : owned) mxDestroyArray(a);
         for (mxArray *a : copies) mxDestroyArray(a);
     }

@@ -1,9 +1,55 @@
 // Signal decoders: the first bytes choose a format, a signal count and the
 // samples per frame; the rest is the signal file. Reads everything, seeks,
-// and reads again in high resolution.
+// and reads again in high resolution; then reads everything in bulk (what
+// VORD_getvec does), which must give the rows and the ending status of the
+// reads one by one.
 #include "fuzz_common.hpp"
 
+#include <cstdlib>
 #include <vector>
+
+extern "C" long long wfdb_read_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out,
+                                    unsigned long long ld, unsigned width, unsigned long long rows,
+                                    int stop_at_zero, int *status, int *given_back);
+
+namespace {
+
+int open_record(int nsig) {
+    char rec[] = "s";
+    std::vector<WFDB_Siginfo> si(nsig);
+    int opened = isigopen(rec, si.data(), nsig);
+    if (opened > 0) fuzz::free_siginfo(si.data(), opened);
+    return opened;
+}
+
+void compare_bulk_read(int nsig, long limit) {
+    const int n = open_record(nsig);
+    if (n <= 0) return;
+    std::vector<WFDB_Sample> v(static_cast<size_t>(n));
+    std::vector<WFDB_Sample> rows;
+    int end = 1;
+    for (long i = 0; i < limit; ++i) {
+        const int st = getvec(v.data());
+        if (st < 0) {
+            end = st;
+            break;
+        }
+        rows.insert(rows.end(), v.begin(), v.end());
+    }
+    wfdbquit();
+    if (open_record(nsig) != n) std::abort();
+    const size_t count = rows.size() / static_cast<size_t>(n), ask = end < 0 ? count + 1 : count;
+    std::vector<double> m(ask * static_cast<size_t>(n) + 1);
+    int status = 0;
+    const long long got = wfdb_read_rows(getvec, v.data(), m.data(), ask, static_cast<unsigned>(n), ask, 0,
+                                         &status, nullptr);
+    if (got != static_cast<long long>(count) || (end < 0 && status != end)) std::abort();
+    for (size_t r = 0; r < count; ++r)
+        for (size_t k = 0; k < static_cast<size_t>(n); ++k)
+            if (m[k * ask + r] != rows[r * static_cast<size_t>(n) + k]) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const int formats[] = {8, 16, 61, 80, 160, 212, 310, 311, 24, 32, 508, 516, 524, 0};
@@ -35,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (long i = 0; i < limit && getvec(v.data()) > 0; ++i) {}
         setgvmode(WFDB_LOWRES);
     }
+    wfdbquit();
+    compare_bulk_read(nsig, 4 * static_cast<long>(size) + 64);
     wfdbquit();
     return 0;
 }

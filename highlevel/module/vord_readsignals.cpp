@@ -26,18 +26,20 @@ namespace {
 
 constexpr double kLimit = 2147483648.0;  // elements of a matrix VORD_getvec makes
 
-void finish(mxArray *plhs[], mxArray *x, double done) {
+// DONE only where the caller asks for it: the host's output list holds
+// max(nlhs, 1) slots.
+void finish(int nlhs, mxArray *plhs[], mxArray *x, double done) {
     plhs[0] = x ? x : vord::make_matrix(0, 0);
-    plhs[1] = vord::make_scalar(done);
+    if (nlhs > 1) plhs[1] = vord::make_scalar(done);
 }
 
 }  // namespace
 
-void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     if (nrhs != 4) vord::raise("Four input arguments: SIGNALS, FROM, TO, PHYSICAL.");
     if (!wfdb_input_vector_size || !wfdb_rows_left || !wfdb_read_columns ||
         wfdb_rows_left(getvec, nullptr, nullptr, nullptr) == -2)
-        return finish(plhs, nullptr, -1);
+        return finish(nlhs, plhs, nullptr, -1);
     const unsigned nsig = static_cast<unsigned>(wfdb_input_vector_size());
     if (nsig == 0) vord::raise("No input signals are open.");
     const mxArray *sa = prhs[0];
@@ -53,7 +55,7 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     const int physical = vord::read_scalar(prhs[3], "PHYSICAL") != 0;
     if (!(from >= 0 && from == static_cast<long long>(from)) || !(to == -1 || (to >= from && to < 9e15)))
         vord::raise("FROM must be a sample number, TO one at or after it (or -1).");
-    if (from >= kLimit) return finish(plhs, nullptr, -1);  // beyond a TIME of VORD_getvec
+    if (from >= kLimit) return finish(nlhs, plhs, nullptr, -1);  // beyond a TIME of VORD_getvec
 
     WFDB_Sample *buffer = static_cast<WFDB_Sample *>(mxCalloc(nsig, sizeof(WFDB_Sample)));
     const unsigned ncols = static_cast<unsigned>(cols.size());
@@ -74,7 +76,7 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
             mxArray *x = vord::make_filled_matrix(rows, ncols);
             if (wfdb_read_columns(getvec, buffer, mxGetPr(x), rows, cols.data(), ncols, physical, rows, 0,
                                   &status) == static_cast<long long>(rows))
-                return finish(plhs, x, 1);
+                return finish(nlhs, plhs, x, 1);
             mxDestroyArray(x);
         }
     }
@@ -84,19 +86,19 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     long long certain = 0, stated = -1;
     const long long n = wfdb_rows_left(getvec, &end, &certain, &stated);
     if (n < 0 || (end != 0 && end != -1) || static_cast<double>(n) * nsig >= kLimit)
-        return finish(plhs, nullptr, 0);
+        return finish(nlhs, plhs, nullptr, 0);
     const unsigned long long total = static_cast<unsigned long long>(n);
     const unsigned long long skip = std::min(static_cast<unsigned long long>(from), total);
     const unsigned long long last = to >= 0 ? std::min(static_cast<unsigned long long>(to), total) : total;
     const unsigned long long rows = last > skip ? last - skip : 0;
     if (skip && wfdb_read_columns(getvec, buffer, nullptr, 0, cols.data(), ncols, 0, skip, 1, &status) <
                     static_cast<long long>(skip))
-        return finish(plhs, nullptr, 0);
+        return finish(nlhs, plhs, nullptr, 0);
     mxArray *x = vord::make_filled_matrix(rows, ncols);
     if (wfdb_read_columns(getvec, buffer, mxGetPr(x), rows, cols.data(), ncols, physical, rows, 1, &status) <
         static_cast<long long>(rows)) {
         mxDestroyArray(x);
-        return finish(plhs, nullptr, 0);
+        return finish(nlhs, plhs, nullptr, 0);
     }
-    finish(plhs, x, 1);
+    finish(nlhs, plhs, x, 1);
 }

@@ -206,6 +206,17 @@
 %! end
 %! assert(size(vord_read('z0', 'from', 1, 'to', 4).signals), [3 0]);
 
+%!test
+%! % One output: DONE is made only when asked for (the host's output list
+%! % has a single slot then).
+%! VORD_wfdbquit(); VORD_isigopen('f212');
+%! [X2, done] = vord_readsignals([1 0], 0, -1, true);
+%! VORD_wfdbquit(); VORD_isigopen('f212');
+%! X1 = vord_readsignals([1 0], 0, -1, true);
+%! assert(done, 1);
+%! assert(isequal(typecast(X1(:), 'uint64'), typecast(X2(:), 'uint64')));
+%! VORD_wfdbquit();
+
 %!error <No input signals are open>
 %! VORD_wfdbquit(); VORD_isigopen('z0'); vord_readsignals([], 0, -1, true);
 
