@@ -5,6 +5,7 @@
 // without the whole-record read of VORD_getvec (nothing returned: the caller
 // makes that read); -1 when the library has no bulk reads (nothing read).
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "vord_frame.h"
@@ -53,7 +54,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     }
     const double from = vord::read_scalar(prhs[1], "FROM"), to = vord::read_scalar(prhs[2], "TO");
     const int physical = vord::read_scalar(prhs[3], "PHYSICAL") != 0;
-    if (!(from >= 0 && from == static_cast<long long>(from)) || !(to == -1 || (to >= from && to < 9e15)))
+    if (!(from >= 0 && std::isfinite(from) && from == std::floor(from)) || !(to == -1 || (to >= from && to < 9e15)))
         vord::raise("FROM must be a sample number, TO one at or after it (or -1).");
     if (from >= kLimit) return finish(nlhs, plhs, nullptr, -1);  // beyond a TIME of VORD_getvec
 

@@ -215,6 +215,10 @@
 %! X1 = vord_readsignals([1 0], 0, -1, true);
 %! assert(done, 1);
 %! assert(isequal(typecast(X1(:), 'uint64'), typecast(X2(:), 'uint64')));
+%! % A FROM beyond any row VORD_getvec reads (beyond 64-bit integers too):
+%! % left to the plain path.
+%! [X, done] = vord_readsignals(0, 1e300, -1, true);
+%! assert(isempty(X) && done == -1);
 %! VORD_wfdbquit();
 
 %!error <No input signals are open>
