@@ -36,6 +36,8 @@ function octave_bench()
   t(end+1, :) = row('getvec(2, 3600, t): 100 windows', @() windows('b212s2m30'), 360000, 5, NaN);
   t(end+1, :) = row('putvec of 650000x2, fmt 16', @() write_matrix(16), 650000, 5, NaN);
   t(end+1, :) = row('putvec of 650000x2, fmt 212', @() write_matrix(212), 650000, 5, NaN);
+  t(end+1, :) = timed_row('putvec alone (opened before), fmt 16', @() write_matrix(16), 650000, 5);
+  t(end+1, :) = timed_row('putvec alone (opened before), fmt 212', @() write_matrix(212), 650000, 5);
   t(end+1, :) = row('getann of 200000 annotations', @() read_annotations(), 200000, 3, NaN);
   % One by one: each call costs one annotation, not the rest of the file.
   t(end+1, :) = row('getann(0, 1) x 1000 of 200000', @() annotations_one_by_one(1, 1000), 1000, 3, NaN);
@@ -196,7 +198,8 @@ function windows(record)
   assert(size(X) == [3600 2]);
 end
 
-function write_matrix(fmt)
+% Writes record bwo; returns the milliseconds of the VORD_putvec call alone.
+function ms = write_matrix(fmt)
   persistent X
   if isempty(X)
     X = round(1000 * sin((1:650000)' / 50) * [1 0.5]);
@@ -207,7 +210,9 @@ function write_matrix(fmt)
              'adczero', 0, 'baseline', 0, 'nsamp', 0, 'cksum', 0);
   VORD_setsampfreq(360);
   VORD_osigfopen(S);
+  t0 = tic;
   VORD_putvec(X);
+  ms = toc(t0) * 1000;
   VORD_wfdbquit();
 end
 
