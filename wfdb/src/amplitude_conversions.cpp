@@ -43,10 +43,10 @@ inline int trunc_int(double v) {
     return static_cast<int>(v);
 }
 
-// aduphys over an array, four values a step where the processor has AVX
-// (the divider takes as long for four as for two): the same truncation
-// (toward zero, +0 for -0.x, INT_MIN out of range or NaN), subtraction and
-// division as the scalar call. Returns the values converted.
+// aduphys over an array, four values a step where the processor has AVX:
+// the same truncation (toward zero, +0 for -0.x, INT_MIN out of range or
+// NaN), subtraction and division as the scalar call. Returns the values
+// converted.
 #if defined(__x86_64__)
 __attribute__((target("avx"))) size_t to_phys4(const Calibration &c, const double *in, double *out, size_t n) {
     const __m256d low = _mm256_set1_pd(-2147483649.0), high = _mm256_set1_pd(2147483648.0);

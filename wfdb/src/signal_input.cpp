@@ -1004,7 +1004,7 @@ inline __m128d physical2(__m128d x, __m128d baseline, __m128d gain) {
 #endif
 
 #if defined(__x86_64__)
-// Four values a step (the divider takes as long for four as for two).
+// Four values a step.
 __attribute__((target("avx"))) size_t to_physical_in_place4(double *o, size_t count, const Calibration &cal) {
     const __m256d b = _mm256_set1_pd(cal.baseline), g = _mm256_set1_pd(cal.gain);
     const __m256d invalid = _mm256_set1_pd(WFDB_INVALID_SAMPLE);
@@ -1188,10 +1188,11 @@ long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buff
                 const size_t want = static_cast<size_t>(std::min<unsigned long long>(rows - done, 65536));
                 const size_t got = src.read_pair_columns(out + done, out + ld + done, want);
                 if (got > 0) {
-                    if (cols.cal)
-                        for (unsigned k = 0; k < 2; ++k) to_physical_in_place(out + done + k * ld, got, cols.cal[k]);
+                    // The last read's samples, before any conversion.
                     buffer[0] = static_cast<WFDB_Sample>(out[done + got - 1]);
                     buffer[1] = static_cast<WFDB_Sample>(out[ld + done + got - 1]);
+                    if (cols.cal)
+                        for (unsigned k = 0; k < 2; ++k) to_physical_in_place(out + done + k * ld, got, cols.cal[k]);
                     s.in_time += static_cast<long>(got);
                     done += got;
                     continue;

@@ -2,6 +2,7 @@
 // the vector registers cleared: left in use, they make every SSE instruction
 // the host runs afterwards wait on them (Octave's own arithmetic ran three
 // times slower after a read). The processor's XINUSE flags (XGETBV 1) tell.
+// The same reads check their values, and the last read the buffer keeps.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,6 +87,7 @@ TEST_F(VectorState, ReadsAndConversionsLeaveTheUpperHalvesClear) {
         EXPECT_EQ(m[k], k % 2000 - 1000) << k;
         EXPECT_EQ(m[9000 + k], 1000 - k % 2000) << k;
     }
+    EXPECT_EQ(buffer[0], 8999 % 2000 - 1000);
 
     const unsigned columns[2] = {0, 1};
     clear_upper_halves();
@@ -93,6 +95,9 @@ TEST_F(VectorState, ReadsAndConversionsLeaveTheUpperHalvesClear) {
     EXPECT_FALSE(upper_halves_in_use()) << "the read in physical units";
     EXPECT_EQ(m[899], (9899 % 2000 - 1000) / 200.0);
     EXPECT_EQ(m[900 + 899], (1000 - 9899 % 2000) / 200.0);
+    // The buffer holds the last read as getvec gives it, in ADC units.
+    EXPECT_EQ(buffer[0], 9899 % 2000 - 1000);
+    EXPECT_EQ(buffer[1], 1000 - 9899 % 2000);
 
     std::vector<double> in(64, 400), out(64);
     clear_upper_halves();
