@@ -1,7 +1,7 @@
-// Two-signal groups of formats 212 and 16 decoded straight into two columns
-// of doubles: the most common layout of long recordings, read whole into a
-// matrix, skips the frame buffer and its passes (decode, checksums, invalid
-// codes, store) and makes one pass over the file's bytes instead.
+// Two-signal groups of formats 212 and 16 (the layout of most long ECG
+// recordings) decoded straight into two columns of doubles: a read into a
+// matrix then skips the frame buffer and its passes (decode, checksums,
+// invalid codes, store) and makes one pass over the file's bytes instead.
 #include "codec.hpp"
 
 #if defined(__x86_64__)
