@@ -66,13 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                   " 200 12 0 0 0 0 signal " + std::to_string(s) + "\n";
     fuzz::write_file("s.hea", header.data(), header.size());
 
-    char rec[] = "s";
-    std::vector<WFDB_Siginfo> si(nsig);
-    int opened = isigopen(rec, si.data(), nsig);
-    if (opened > 0) {
-        fuzz::free_siginfo(si.data(), opened);
+    const long limit = 4 * static_cast<long>(size) + 64;
+    if (open_record(nsig) > 0) {
         std::vector<WFDB_Sample> v(static_cast<size_t>(nsig) * 4);
-        long limit = 4 * static_cast<long>(size) + 64;
         for (long i = 0; i < limit && getvec(v.data()) > 0; ++i) {}
         isigsettime(size / 3);
         getframe(v.data());
@@ -82,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         setgvmode(WFDB_LOWRES);
     }
     wfdbquit();
-    compare_bulk_read(nsig, 4 * static_cast<long>(size) + 64);
+    compare_bulk_read(nsig, limit);
     wfdbquit();
     return 0;
 }

@@ -202,16 +202,8 @@ int open(const char *path, int flags, ...) {
     return fd;
 }
 
-int open64(const char *path, int flags, ...) {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = static_cast<mode_t>(va_arg(ap, int));
-        va_end(ap);
-    }
-    return open(path, flags, mode);
-}
+// One function on 64-bit Linux, where off_t is 64 bits already.
+int open64(const char *path, int flags, ...) __attribute__((alias("open")));
 
 ssize_t read(int fd, void *buf, size_t n) {
     REAL(read);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <limits>
 #include <cmath>
 #include <cstdlib>
@@ -1183,9 +1184,11 @@ long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buff
                 continue;
             }
             if (out && direct) {
-                // Decoded from the file straight into the matrix, a piece
-                // at a time (converted while it is still in the cache).
-                const size_t want = static_cast<size_t>(std::min<unsigned long long>(rows - done, 65536));
+                // Decoded from the file straight into the matrix; in
+                // physical units a piece at a time, converted while it is
+                // still in the cache.
+                const size_t want =
+                    static_cast<size_t>(std::min<unsigned long long>(rows - done, cols.cal ? 65536 : SIZE_MAX));
                 const size_t got = src.read_pair_columns(out + done, out + ld + done, want);
                 if (got > 0) {
                     // The last read's samples, before any conversion.
