@@ -9,7 +9,8 @@
 %   getframe. With FRAMESIZE alone, every frame of the record is read from
 %   frame 0 (counted with getframe, so also in high-resolution mode); a read
 %   that fails on the way raises its error as with COUNT, never a shorter
-%   matrix. With COUNT, COUNT frames are read from the current
+%   matrix, whatever was read or sought before and in every mode (checked
+%   as on a freshly opened record). With COUNT, COUNT frames are read from the current
 %   position; with TIME as well, the input is first positioned at TIME (a
 %   positioning failure is not reported).
 %

@@ -8,7 +8,10 @@
 %   library's getvec. With NSIG alone, every vector of the record is read,
 %   from sample 0 to the end of the data; a read that fails on the way
 %   (a short signal file, a checksum mismatch, a missing segment) raises its
-%   error as with COUNT, never a shorter matrix. With COUNT, COUNT vectors are read from the current input
+%   error as with COUNT, never a shorter matrix, whatever was read or
+%   sought before and in every mode (the lengths and checksums are checked
+%   as on a freshly opened record, although the library stops checking them
+%   after a seek). With COUNT, COUNT vectors are read from the current input
 %   position; with TIME as well, the input is first positioned at sample
 %   TIME (a positioning failure is not reported).
 %
@@ -66,6 +69,28 @@
 %! write_record('gv');
 %! S = VORD_isigopen('gv');
 %! VORD_getvec(2, 7, 0);
+%!test
+%! % A header stating 8 frames over a file of 6: the whole read raises,
+%! % also after a read and a seek (which stop the library's length checks).
+%! write_record('gv');
+%! f = fopen('gvs.hea', 'w');
+%! fprintf(f, 'gvs 2 100 8\r\ngv.dat 16 200 16 0 10 0 0\r\ngv.dat 16 200 16 0 -1 0 0\r\n');
+%! fclose(f);
+%! S = VORD_isigopen('gvs');
+%! for before = {'', 'read', 'seek'}
+%!   switch before{1}
+%!     case 'read', VORD_getvec(2, 1, 0);
+%!     case 'seek', VORD_isigsettime(5);
+%!   end
+%!   message = '';
+%!   try
+%!     VORD_getvec(2);
+%!   catch err
+%!     message = err.message;
+%!   end
+%!   assert(message, 'VORD_getvec: Failure: unexpected physical end of file');
+%! end
+%! VORD_wfdbquit();
 %!testif ; ! isempty (getenv ('VORD_SHARED_RECORDS'))
 %! % Record 100 of the shared records: 650000 vectors of 2 signals.
 %! S = VORD_isigopen('100');

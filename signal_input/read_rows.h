@@ -19,7 +19,20 @@ extern "C" long long wfdb_read_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buf
                                     unsigned long long ld, unsigned width, unsigned long long rows,
                                     int stop_at_zero, int *status, int *given_back) __attribute__((weak));
 
+// Our library positions the input at sample 0 as a fresh open does, the
+// checks of stated lengths and checksums that any seek turns off made again
+// (-2 for a reader that is not its own); with another library the
+// whole-record read starts with isigsettime(0).
+extern "C" int wfdb_restart_input(int (*read)(WFDB_Sample *)) __attribute__((weak));
+
 namespace vord_input {
+
+// Sample 0 for a whole-record read: there it meets every failure the record
+// holds, whatever was read or sought before. The status is not examined (as
+// isigsettime's is not): the reads report what is wrong.
+inline void rewind_whole(int (*read)(WFDB_Sample *)) {
+    if (!wfdb_restart_input || wfdb_restart_input(read) == -2) isigsettime(0);
+}
 
 // The number of open input signals, found through findsig: findsig("k")
 // returns k exactly when k is below that number.
@@ -99,7 +112,7 @@ inline void check_end(int status) {
 inline void plain_rows(mxArray *plhs[], int nrhs, unsigned width, unsigned count, int time,
                        int (*read)(WFDB_Sample *), WFDB_Sample *buffer) {
     if (nrhs == 1) {
-        isigsettime(0);
+        rewind_whole(read);
         // Counted with the call that fills the rows: getvec gives several
         // vectors per frame in high-resolution mode or after setifreq, and a
         // frame count taken from it would run the filling pass past the end.
@@ -108,7 +121,7 @@ inline void plain_rows(mxArray *plhs[], int nrhs, unsigned width, unsigned count
         while ((status = read(buffer)) > 0)
             if (++count >= limit) too_many_rows();
         check_end(status);
-        isigsettime(0);
+        rewind_whole(read);
     } else if (nrhs == 3) {
         isigsettime(static_cast<WFDB_Time>(time));
     }
@@ -181,7 +194,7 @@ inline mxArray *grown_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, unsi
             // reads it keeps: the read that ended the data is taken back, or
             // where the library cannot, the reads are made again unkept.
             if (!given_back) {
-                isigsettime(0);
+                rewind_whole(read);
                 int again = 1;
                 bulk_rows(read, buffer, nullptr, 0, width, total, false, again);
             }
@@ -214,7 +227,7 @@ inline void bulk_rows_module(mxArray *plhs[], int nrhs, unsigned width, unsigned
     int end = 0, status = 1;
     long long certain = 0;
     if (nrhs == 1) {
-        isigsettime(0);
+        rewind_whole(read);
         long long stated = -1;
         const long long n = wfdb_rows_left(read, &end, &certain, &stated);
         if (n < 0 || (end != 0 && end != -1)) {

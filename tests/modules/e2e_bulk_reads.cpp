@@ -362,3 +362,93 @@ TEST_F(BulkReads, LongGapsAndManySegments) {
 }
 
 }  // namespace
+
+namespace {
+
+// The one-input form reads the whole record or raises: on a damaged record
+// it raises the failure a fresh open meets, whatever the position, the mode
+// and the earlier calls (a seek turns the library's length and checksum
+// checks off; the whole read starts afresh). Both builds of each module.
+TEST_F(BulkReads, WholeReadOfADamagedRecordRaisesFromAnyState) {
+    // Two signals of format 16 at 100 Hz, 1000 frames stated.
+    std::vector<int> x = samples(1000, 2, 3000, 5, 9);
+    const std::string both = signal_line("%.dat", "16", "200/mV", x, 2, 0, "I") +
+                             signal_line("%.dat", "16", "200/mV", x, 2, 1, "II");
+    auto named = [](std::string text, const std::string &name) {
+        for (size_t at; (at = text.find('%')) != std::string::npos;) text.replace(at, 1, name);
+        return text;
+    };
+    // short: 500.5 frames behind the header; cut1: one frame short (the
+    // failing read completes the length: a checksum failure); empty: no
+    // bytes at all; sum: whole, with a wrong checksum.
+    write_file("short.dat", fmt16(std::vector<int>(x.begin(), x.begin() + 1001)));
+    write_file("short.hea", "short 2 100 1000\n" + named(both, "short"));
+    write_file("cut1.dat", fmt16(std::vector<int>(x.begin(), x.end() - 2)));
+    write_file("cut1.hea", "cut1 2 100 1000\n" + named(both, "cut1"));
+    write_file("empty.dat", "");
+    write_file("empty.hea", "empty 2 100 1000\n" + named(both, "empty"));
+    write_file("sum.dat", fmt16(x));
+    write_file("sum.hea", "sum 2 100 1000\n" + signal_line("sum.dat", "16", "200/mV", x, 2, 0, "I") +
+                              signal_line("sum.dat", "16", "200/mV", x, 2, 1, "II", 1));
+    // second: two files, the second holding 400 of its 1000 frames.
+    std::vector<int> a = samples(1000, 1, 3000, 5, 10), b = samples(1000, 1, 3000, 5, 11);
+    write_file("second_a.dat", fmt16(a));
+    write_file("second_b.dat", fmt16(std::vector<int>(b.begin(), b.begin() + 400)));
+    write_file("second.hea", "second 2 100 1000\n" + signal_line("second_a.dat", "16", "200/mV", a, 1, 0, "I") +
+                                 signal_line("second_b.dat", "16", "200/mV", b, 1, 0, "II"));
+    // hr: a signal of 2 samples per frame beside one of 1, 1000 frames
+    // stated over 600.
+    std::vector<int> h = samples(1000, 3, 3000, 5, 12), h0, h1;
+    for (size_t i = 0; i < h.size(); i += 3) {
+        h0.insert(h0.end(), {h[i], h[i + 1]});
+        h1.push_back(h[i + 2]);
+    }
+    write_file("hr.dat", fmt16(std::vector<int>(h.begin(), h.begin() + 1800)));
+    write_file("hr.hea", "hr 2 100 1000\nhr.dat 16x2 200/mV 12 0 " + std::to_string(h0[0]) + " " +
+                             std::to_string(checksum(h0, 1, 0)) + " 0 fast\nhr.dat 16 200/mV 12 0 " +
+                             std::to_string(h1[0]) + " " + std::to_string(checksum(h1, 1, 0)) + " 0 slow\n");
+    // miss: a segment that does not exist after one of 500 frames.
+    std::vector<int> s = samples(500, 2, 3000, 5, 13);
+    write_file("seg.dat", fmt16(s));
+    write_file("seg.hea", "seg 2 100 500\n" + signal_line("seg.dat", "16", "200/mV", s, 2, 0, "I") +
+                              signal_line("seg.dat", "16", "200/mV", s, 2, 1, "II"));
+    write_file("miss.hea", "miss/2 2 100 1000\nseg 500\nnowhere 500\n");
+
+    const std::string eof = "Failure: unexpected physical end of file", sum = "Failure: checksum error";
+    const struct {
+        const char *record;
+        std::string message;
+    } records[] = {{"short", eof}, {"cut1", sum}, {"empty", eof}, {"sum", sum},
+                   {"second", eof}, {"hr", eof}, {"miss", eof}};
+    enum Before { fresh, failed_once, seeked, counted_from_0, resampled };
+    const char *before_name[] = {"fresh", "after a failure", "after isigsettime(5)", "after (W, 1, 0)",
+                                 "after setifreq(150)"};
+    static Entry plain_getvec = plain_module(VORD_getvec_PLAIN);
+    static Entry plain_getframe = plain_module(VORD_getframe_PLAIN);
+    const Entry entries[] = {load_module("VORD_getvec"), load_module("VORD_getframe"), plain_getvec, plain_getframe};
+    const char *entry_name[] = {"getvec", "getframe", "getvec (row loop)", "getframe (row loop)"};
+    for (const auto &r : records)
+        for (int mode : {WFDB_LOWRES, WFDB_HIGHRES})
+            for (int before = fresh; before <= resampled; ++before)
+                for (int e = 0; e < 4; ++e) {
+                    SCOPED_TRACE(std::string(r.record) + (mode ? " high resolution " : " ") + before_name[before] +
+                                 ", " + entry_name[e]);
+                    wfdbquit();
+                    setgvmode(mode);
+                    Arr name = str(r.record);
+                    ASSERT_FALSE(call("VORD_isigopen", {name.get()}).raised);
+                    const bool frames = e % 2 == 1;
+                    Arr w = num(frames ? wfdb_input_frame_size() : wfdb_input_vector_size());
+                    Arr one = num(1), zero = num(0), five = num(5);
+                    if (before == failed_once) EXPECT_TRUE(call(entries[e], {w.get()}).raised);
+                    if (before == seeked) call("VORD_isigsettime", {five.get()});  // fails on empty
+                    if (before == counted_from_0) call(entries[e], {w.get(), one.get(), zero.get()});
+                    if (before == resampled) ASSERT_EQ(setifreq(150), 0);
+                    Result res = call(entries[e], {w.get()});
+                    EXPECT_TRUE(res.raised);
+                    EXPECT_EQ(res.message, r.message);
+                }
+    setgvmode(WFDB_LOWRES);
+}
+
+}  // namespace

@@ -108,10 +108,10 @@ TEST_F(SignalInputE2E, TruncatedAndChecksumStatuses) {
     Result res = call("VORD_getvec", {one.get(), six.get(), zero.get()});
     EXPECT_EQ(res.message, "Failure: unexpected physical end of file");
     EXPECT_EQ(res.printed, "");
-    // The one-input form stops quietly before the failing read.
+    // The one-input form reads from sample 0 as a fresh open does (the seek
+    // above turned the length check off) and meets the same failure.
     Result all = call("VORD_getvec", {one.get()});
-    ASSERT_FALSE(all.raised);
-    EXPECT_EQ(mxGetM(all.out.get()), 4u);
+    EXPECT_EQ(all.message, "Failure: unexpected physical end of file");
 
     open("c");
     Arr three = num(3);

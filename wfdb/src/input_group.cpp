@@ -140,16 +140,19 @@ std::unique_ptr<GroupReader> GroupReader::open(const std::vector<SignalSpec> &si
             }
         }
     }
-    // The checksum due first.
-    g->next_check_ = -1;
-    if (g->verify_) {
-        for (const Sig &s : g->sigs_)
-            if (s.nsamp > 0) {
-                long at = s.nsamp - 1 - s.skew;
-                if (at >= 0 && (g->next_check_ < 0 || at < g->next_check_)) g->next_check_ = at;
-            }
-    }
+    g->schedule_first_check();
     return g;
+}
+
+// The checksum due first.
+void GroupReader::schedule_first_check() {
+    next_check_ = -1;
+    if (!verify_) return;
+    for (const Sig &s : sigs_)
+        if (s.nsamp > 0) {
+            long at = s.nsamp - 1 - s.skew;
+            if (at >= 0 && (next_check_ < 0 || at < next_check_)) next_check_ = at;
+        }
 }
 
 bool GroupReader::set_skew(unsigned i, int k) {
@@ -519,6 +522,17 @@ int GroupReader::seek(long frame, unsigned group) {
         if (n == 0) { eof_ = true; return -1; }
         left -= n;
     }
+    return 0;
+}
+
+int GroupReader::restart(unsigned group) {
+    // A file that cannot seek is read on as it is: its sums would miss the
+    // frames already decoded.
+    if (codec_ && !seekable_) return seek(0, group);
+    if (seek(0, group) < 0) return -1;
+    checks_ = true;
+    for (Sig &s : sigs_) s.sum = 0;
+    schedule_first_check();
     return 0;
 }
 

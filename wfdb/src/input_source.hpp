@@ -62,6 +62,10 @@ public:
     // Moves to output frame `frame` (group-relative message numbers use
     // `group`). Returns 0 or -1.
     virtual int seek(long frame, unsigned group) = 0;
+    // Moves to frame 0 as the source was when opened: the checks of the
+    // stated lengths and checksums that a seek turns off are made again.
+    // Returns 0 or -1.
+    virtual int restart(unsigned group) { return seek(0, group); }
     // What the reads from here give, where the source can tell without
     // reading: `ok` frames that succeed (or fail with a checksum error), then
     // a frame of status `end_status`. False where that is not known.
@@ -130,6 +134,7 @@ public:
     ~GroupReader() override;
 
     int seek(long frame, unsigned group) override;
+    int restart(unsigned group) override;
     bool frames_ahead(long &ok, int &end_status) const override;
     size_t read_pair_columns(double *a, double *c, size_t frames) override;
     void set_first_signal(unsigned s) { first_signal_ = s; }
@@ -159,6 +164,7 @@ private:
     long long samples_left() const;  // samples the frame limit still allows (limit_ >= 0)
     int seek_forward(long frame, unsigned group);  // seek by reading on (files that cannot seek)
     int frame_status(long frame);
+    void schedule_first_check();
 
     std::unique_ptr<InputFile> file_;
     const SampleCodec *codec_ = nullptr;
@@ -205,6 +211,7 @@ public:
                                                  size_t block_size);
     ~SegmentedReader() override;
     int seek(long frame, unsigned group) override;
+    int restart(unsigned group) override;
     long certain_frames() const override;
     long stated_frames() const override { return total_ > pos_ ? total_ - pos_ : 0; }
     const uint8_t *absent_signals() const override { return any_absent_ ? absent_.data() : nullptr; }

@@ -410,6 +410,15 @@ const int32_t *SegmentedReader::next_slow(int &status) {
     }
 }
 
+int SegmentedReader::restart(unsigned) {
+    // The first segment is opened afresh by the next read, as after isigopen.
+    close_segment();
+    seg_ = variable_ ? 1 : 0;
+    pos_ = 0;
+    failed_ = false;
+    return 0;
+}
+
 int SegmentedReader::seek(long frame, unsigned group) {
     drop_window();
     pos_ = frame;

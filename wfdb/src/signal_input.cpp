@@ -317,6 +317,23 @@ int settime_all(long t) {
     return result;
 }
 
+// Every input signal back at sample 0 as isigopen left it, the checks that
+// seeks turn off made again (a read of the whole record from its start).
+int restart_all() {
+    settle();
+    InputState &s = in();
+    s.cache_len = 0;
+    if (s.sources.empty()) return 0;
+    int result = 0;
+    for (size_t i = 0; i < s.sources.size(); ++i)
+        if (s.sources[i]->restart(s.source_first_group[i]) < 0) result = -1;
+    s.in_time = 0;
+    s.hr_index = 0;
+    s.last_valid = s.pad_start;
+    if (resampling()) prime_resampler();
+    return result;
+}
+
 int open_record(const char *record_arg, WFDB_Siginfo *siarray, int nsig) {
     InputState &s = in();
     RecordState &r = rec();
@@ -1254,6 +1271,17 @@ WFDB_API long long wfdb_rows_left(int (*read)(WFDB_Sample *), int *end_status, l
         if (stated) *stated = said;
         return n;
     });
+}
+
+// Positions every input signal at sample 0 as isigopen leaves a record, for
+// a whole-record read with `read` (this library's getvec or getframe): the
+// reads from there check the lengths and checksums the headers state, which
+// the library (as the reference does) stops checking after any seek, so the
+// read ends in the failure the record holds. Returns 0; -1 where a signal
+// file cannot be positioned (a pipe is read on); -2 (nothing done) when
+// `read` is not this library's.
+WFDB_API int wfdb_restart_input(int (*read)(WFDB_Sample *)) {
+    return guarded("wfdb_restart_input", -1, [&] { return reader_of(read) == Reader::none ? -2 : restart_all(); });
 }
 
 // Makes up to `rows` reads with `read` (this library's getvec or getframe)
