@@ -420,6 +420,120 @@ private:
 
 }  // namespace
 
+namespace {
+
+constexpr size_t most_homes = 16;
+
+std::string folder_of(const std::string &file_name) {
+    size_t slash = file_name.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return slash == 0 ? "/" : file_name.substr(0, slash);
+}
+
+std::string in_folder(const std::string &folder, const std::string &name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string without_folder(const std::string &name) {
+    size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+void note_home(const std::string &record, const std::string &header_file) {
+    std::vector<RecordHome> &homes = instance().path.homes;
+    for (size_t i = 0; i < homes.size(); ++i)
+        if (homes[i].record == record) {
+            homes.erase(homes.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    RecordHome h;
+    h.record = record;
+    h.folder = folder_of(header_file);
+    h.remote = is_url(header_file);
+    homes.insert(homes.begin(), std::move(h));
+    if (homes.size() > most_homes) homes.pop_back();
+}
+
+// The record whose header was found under `record`; with `by_base_name`,
+// for a name without a folder (getinfo's current record) also the latest
+// record of that name.
+const RecordHome *known_home(const std::string &record, bool by_base_name) {
+    const std::vector<RecordHome> &homes = instance().path.homes;
+    for (const RecordHome &h : homes)
+        if (h.record == record) return &h;
+    if (by_base_name && record.find('/') == std::string::npos && !homes.empty() &&
+        without_folder(homes.front().record) == record)
+        return &homes.front();
+    return nullptr;
+}
+
+bool is_regular_file(const std::string &name) {
+    struct stat st;
+    return name.find("..") == std::string::npos && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The home of the record a file belongs to. A header on this machine wins
+// over one found at an address: the local components are looked through for
+// it (names only, nothing opened, no address contacted). Null when the
+// record's header is found nowhere local and was never fetched.
+const RecordHome *record_home(const std::string &record) {
+    const RecordHome *h = known_home(record, true);
+    if (h && !h->remote) return h;
+    const std::string header = record + ".hea";
+    const std::string &current = instance().record.current_record;
+    for (const std::string &component : instance().path.search) {
+        if (is_url(component)) continue;
+        std::string candidate = component_prefix(component, current) + header;
+        if (is_regular_file(candidate)) {
+            note_home(record, candidate);
+            return &instance().path.homes.front();
+        }
+    }
+    return h;
+}
+
+// Looks `name` up (and its alternate, when it differs): first in the home's
+// folder as `home_name`, then along the search list in order, leaving out
+// candidates already tried and, when `local_only`, the remote components.
+std::unique_ptr<InputFile> search_path(const std::string &name, const std::string &alternate,
+                                       const RecordHome *home, const std::string &home_name,
+                                       const std::string &home_alternate, bool local_only,
+                                       size_t buffer_bytes) {
+    std::unique_ptr<InputFile> file;
+    std::vector<std::string> tried;
+    auto attempt = [&](const std::string &candidate) {
+        if (file) return;
+        if (std::find(tried.begin(), tried.end(), candidate) != tried.end()) {
+            note_built(candidate);  // wfdbfile(NULL, NULL) names the last one, as it would be
+            return;
+        }
+        tried.push_back(candidate);
+        file = try_candidate(candidate, buffer_bytes);
+    };
+    const bool has_alternate = alternate != name;
+    if (home) {
+        attempt(in_folder(home->folder, home_name));
+        if (has_alternate) attempt(in_folder(home->folder, home_alternate));
+    }
+    // A copy: a successful open changes the search list.
+    const std::vector<std::string> search = instance().path.search;
+    const std::string &current = instance().record.current_record;
+    for (size_t i = 0; !file && i < search.size(); ++i) {
+        if (local_only && is_url(search[i])) continue;
+        std::string prefix = component_prefix(search[i], current);
+        attempt(prefix + name);
+        if (has_alternate) attempt(prefix + alternate);
+    }
+    return file;
+}
+
+bool is_direct_address(const std::string &name) {
+    return name.compare(0, 7, "http://") == 0 || name.compare(0, 8, "https://") == 0;
+}
+
+}  // namespace
+
 std::unique_ptr<InputFile> open_input(const std::string &type_in, const std::string &record_in,
                                       size_t buffer_bytes) {
     std::string type, record;
@@ -432,29 +546,46 @@ std::unique_ptr<InputFile> open_input(const std::string &type_in, const std::str
     const bool has_alternate = alternate != name;
 
     std::unique_ptr<InputFile> file;
-    if (is_url(record) && (record.compare(0, 7, "http://") == 0 ||
-                           record.compare(0, 8, "https://") == 0)) {
+    if (is_direct_address(record)) {
         file = try_candidate(name, buffer_bytes);
         if (!file && has_alternate) file = try_candidate(alternate, buffer_bytes);
     }
-    // A copy: a successful open changes the search list.
-    const std::vector<std::string> search = instance().path.search;
-    const std::string &current = instance().record.current_record;
-    for (size_t i = 0; !file && i < search.size(); ++i) {
-        std::string prefix = component_prefix(search[i], current);
-        file = try_candidate(prefix + name, buffer_bytes);
-        if (!file && has_alternate) file = try_candidate(prefix + alternate, buffer_bytes);
+    // Annotation and info files belong to a record: looked up beside its
+    // header, and never at an address when that header is local. A header
+    // read again is looked for where it was found first (the path after it,
+    // in case it went away).
+    const RecordHome *home = nullptr;
+    bool local_only = false;
+    if (!file && !type.empty() && !is_url(record)) {
+        home = type == "hea" ? known_home(record, false) : record_home(record);
+        local_only = home && !home->remote && type != "hea";
     }
-    if (file) path_note_found(file->name());
+    if (!file) {
+        const std::string base = without_folder(record);
+        file = search_path(name, alternate, home, join(base, type), base + "." + type.substr(0, 3),
+                           local_only, buffer_bytes);
+    }
+    if (!file) return nullptr;
+    if (type == "hea") note_home(record, file->name());
+    path_note_found(file->name());
     return file;
 }
 
-std::unique_ptr<InputFile> open_signal_file(const std::string &name, size_t buffer_bytes) {
+std::unique_ptr<InputFile> open_signal_file(const std::string &name, size_t buffer_bytes,
+                                            const std::string &header_file) {
     if (name == "-") {
         report("isigopen: a header may not name standard input ('-') as a signal file\n");
         return nullptr;
     }
-    return open_input("", name, buffer_bytes);
+    if (header_file.empty() || name.empty() || name[0] == '/' || is_url(name))
+        return open_input("", name, buffer_bytes);
+    path_ensure();
+    RecordHome home;
+    home.folder = folder_of(header_file);
+    home.remote = is_url(header_file);
+    std::unique_ptr<InputFile> file = search_path(name, name, &home, name, name, !home.remote, buffer_bytes);
+    if (file) path_note_found(file->name());
+    return file;
 }
 
 long input_files_available() {

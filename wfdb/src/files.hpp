@@ -82,14 +82,22 @@ std::string output_failure_text(const OutputFile &file);
 // be opened. `buffer_bytes` bounds a local file's read-ahead (0: 64 KiB).
 // No open takes the last eighth of the process's descriptors (at least 16):
 // those are left to the host.
+// A header found ("hea") makes its folder the record's home. Files of other
+// types (annotators, "info") belong to the record: they are looked up in its
+// home first, then along the path; the path's remote components are left out
+// when the record's header is on this machine (found before, or found now
+// along the local components).
 std::unique_ptr<InputFile> open_input(const std::string &type, const std::string &record,
                                       size_t buffer_bytes = 0);
 
-// A signal file named by a header: as open_input, except that "-" is refused
-// with a message. A header is data, possibly downloaded; it never makes the
-// library read the process's standard input, which in a MEX host is the
-// host's own.
-std::unique_ptr<InputFile> open_signal_file(const std::string &name, size_t buffer_bytes = 0);
+// A signal file named by the header read from `header_file`: looked up in
+// that header's folder first, then along the path (without its remote
+// components when the header is local); without a header file, or for an
+// absolute name or an address, as open_input. "-" is refused with a message:
+// a header is data, possibly downloaded; it never makes the library read the
+// process's standard input, which in a MEX host is the host's own.
+std::unique_ptr<InputFile> open_signal_file(const std::string &name, size_t buffer_bytes = 0,
+                                            const std::string &header_file = std::string());
 
 // How many more files the library may open before it reaches the
 // descriptors it leaves to its host (LONG_MAX without a limit).

@@ -105,7 +105,7 @@ std::unique_ptr<GroupReader> GroupReader::open(const std::vector<SignalSpec> &si
                 report("isigopen: every signal in a FLAC file must have the same sampling frequency\n");
                 return nullptr;
             }
-        g->file_ = open_signal_file(first.fname, options.file_buffer);
+        g->file_ = open_signal_file(first.fname, options.file_buffer, options.header_file);
         if (!g->file_) return nullptr;
         std::string error;
         g->flac_ = FlacReader::open(*g->file_, g->nsig_, flac_bits(g->fmt_),
@@ -124,7 +124,7 @@ std::unique_ptr<GroupReader> GroupReader::open(const std::vector<SignalSpec> &si
     } else {
         g->codec_ = find_sample_codec(g->fmt_);
         if (!g->codec_) return nullptr;
-        g->file_ = open_signal_file(first.fname, options.file_buffer);
+        g->file_ = open_signal_file(first.fname, options.file_buffer, options.header_file);
         if (!g->file_) return nullptr;
         if (g->offset_ == 0 && !g->file_->seek(0)) {
             g->seekable_ = false;  // a pipe
@@ -629,6 +629,7 @@ std::vector<std::unique_ptr<GroupReader>> open_header_groups(const HeaderInfo &h
     // Many signal files share one budget for their buffers, so that a header
     // listing thousands of files cannot take gigabytes.
     GroupOptions shared = options;
+    shared.header_file = h.file_name;
     size_t files = 0;
     for (size_t k = 0; k < h.signals.size(); ++k)
         if ((k == 0 || h.signals[k].group != h.signals[k - 1].group) && h.signals[k].fmt != 0) ++files;

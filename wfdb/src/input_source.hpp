@@ -123,6 +123,7 @@ struct GroupOptions {
     size_t block_size = 8192;   // seek alignment when the header gives no bsize
     size_t file_buffer = 0;     // read-ahead bytes of the signal file (0: the default)
     size_t refill_samples = 0;  // samples decoded per refill (0: the default)
+    std::string header_file;    // the header naming the file: looked up beside it first
 };
 
 class GroupReader : public FrameSource {

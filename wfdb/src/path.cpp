@@ -215,6 +215,8 @@ WFDB_API void setwfdb(char *database_path_string) {
         ::setenv("WFDBANNSORT", "1", 0);
         ::setenv("WFDBGVMODE", "0", 0);
         set_path(instance().path, value);
+        // Another path: where records were found no longer holds.
+        instance().path.homes.clear();
     });
 }
 

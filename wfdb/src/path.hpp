@@ -12,6 +12,16 @@
 
 namespace wfdb {
 
+// Where a record's header was found. The record's own files (annotations,
+// info files, the signal files its header names) are looked up in that
+// folder first, and those of a record found on this machine never along a
+// remote component: a local read does not wait on the network.
+struct RecordHome {
+    std::string record;   // the name the header was looked up under (no ".hea")
+    std::string folder;   // the header file's folder ("" when its name has none)
+    bool remote = false;  // found at an address
+};
+
 struct PathState {
     bool initialized = false;           // false until the first path use
     std::string current;                // the path string getwfdb returns
@@ -20,6 +30,7 @@ struct PathState {
     std::string last_file;              // last file name built by a lookup or creation
     bool any_file = false;              // false until a file name was built
     std::string file_result;            // storage for the text wfdbfile returns
+    std::vector<RecordHome> homes;      // records whose header was found, latest first
 };
 
 // The default path, used when WFDB is not set.
