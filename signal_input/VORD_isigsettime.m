@@ -3,7 +3,9 @@
 %   VORD_isigsettime(TIME)
 %
 %   Makes the next VORD_getvec or VORD_getframe read start at sample TIME
-%   (truncated toward zero) for every open input signal.
+%   (truncated toward zero) for every open input signal. A TIME beyond the
+%   length of a multi-segment record raises and moves nothing: the next
+%   read gives the vector that would have come next.
 %
 %   Errors:
 %     'One input argument required'            not exactly one input

@@ -133,6 +133,7 @@ struct FlacReader::Callbacks {
         if (m->type != FLAC__METADATA_TYPE_STREAMINFO) return;
         r.have_info_ = true;
         r.total_ = m->data.stream_info.total_samples;
+        r.max_block_ = m->data.stream_info.max_blocksize;
         if (m->data.stream_info.channels != r.channels_ ||
             m->data.stream_info.bits_per_sample != static_cast<unsigned>(r.bits_))
             r.fail("stream has " + std::to_string(m->data.stream_info.channels) + " channels of " +

@@ -53,6 +53,9 @@ public:
     unsigned channels() const { return channels_; }
     // Total samples per channel from STREAMINFO (0 when the stream does not say).
     uint64_t total_samples() const { return total_; }
+    // Whether the stream's last block is decoded, or would be by the first
+    // block's read-ahead (a stream of one block).
+    bool end_in_reach() const { return total_ > 0 && (decoded_end_ >= total_ || total_ <= max_block_); }
     uint64_t position() const { return position_; }
 
     struct Callbacks;  // the libFLAC callbacks (flac.cpp)
@@ -69,6 +72,7 @@ private:
     unsigned channels_, spf_;
     int bits_;
     uint64_t total_ = 0;
+    uint64_t max_block_ = 0;           // STREAMINFO's largest block size
     uint64_t byte_position_ = 0;       // in the file
     uint64_t length_ = 0;
     bool length_known_ = false, eof_ = false;

@@ -487,14 +487,17 @@ int GroupReader::seek(long frame, unsigned group) {
         return -1;
     }
     if (flac_) {
-        // Like libFLAC, a seek at or past the stream's end fails; the first
-        // such failure leaves the stream in error (-3) until the next seek.
+        // A seek at or past the stream's end fails. As the reference reads
+        // it, the first such failure leaves the stream in error (-3) until
+        // the next seek, unless the decoder holds the stream's last block
+        // (a stream of one block, or one decoded to its end): then the
+        // reads end cleanly (-1).
         const uint64_t total = flac_->total_samples();
         const uint64_t target = static_cast<uint64_t>(offset_) +
                                 static_cast<uint64_t>(frame) * static_cast<uint64_t>(sigs_[0].spf);
         if (total > 0 && target >= total) {
             eof_ = true;
-            flac_error_ = !flac_seek_failed_;
+            flac_error_ = !flac_seek_failed_ && !flac_->end_in_reach();
             flac_seek_failed_ = true;
             return -1;
         }

@@ -60,7 +60,10 @@ public:
     // the next read reads it again, as if it had not been made.
     void unread_end() { --pos_; }
     // Moves to output frame `frame` (group-relative message numbers use
-    // `group`). Returns 0 or -1.
+    // `group`). Returns 0, -1, or kSeekRefused where the source is left
+    // exactly as it was (the next read gives the frame that would have come
+    // next).
+    static constexpr int kSeekRefused = -2;
     virtual int seek(long frame, unsigned group) = 0;
     // Moves to frame 0 as the source was when opened: the checks of the
     // stated lengths and checksums that a seek turns off are made again.

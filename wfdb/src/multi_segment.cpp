@@ -420,12 +420,14 @@ int SegmentedReader::restart(unsigned) {
 }
 
 int SegmentedReader::seek(long frame, unsigned group) {
-    drop_window();
-    pos_ = frame;
+    // Beyond the record's length (the master header's) nothing moves, as in
+    // the reference: reading goes on where it was.
     if (frame >= total_) {
         report("isigsettime: improper seek on signal group %d\n", static_cast<int>(group));
-        return -1;
+        return kSeekRefused;
     }
+    drop_window();
+    pos_ = frame;
     size_t k = 0;
     for (size_t i = 0; i < master_.segments.size(); ++i) {
         const SegmentSpec &s = master_.segments[i];

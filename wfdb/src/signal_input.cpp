@@ -267,6 +267,7 @@ int group_settime(unsigned g, long t) {
     size_t src = 0;
     while (src + 1 < s.sources.size() && s.source_first_group[src + 1] <= g) ++src;
     int rc = s.sources[src]->seek(frame, g);
+    if (rc == FrameSource::kSeekRefused) return -1;  // the input stays where it was
     s.cache_len = 0;
     if (rc < 0) {
         // A resampled read after a failed seek has nothing to interpolate

@@ -894,3 +894,57 @@ TEST_F(Input, MultiSegmentVariableLayoutRescalesInBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A seek beyond the length of a multi-segment record fails and leaves the
+// input where it was, as the reference does: the reads after it give what
+// they would have given without it, in every mode and from every kind of
+// place (a segment's ready window, a gap, the last segment, the end).
+TEST_F(Input, FailedSeekBeyondAMultiSegmentRecordLeavesTheInput) {
+    // Segments of 3000 frames (more than one decoded block) of a signal of
+    // 2 samples per frame beside one of 1, with a gap between them.
+    std::vector<int> a, b;
+    for (int i = 0; i < 3000; ++i) a.insert(a.end(), {i % 1000, -(i % 700), 3 * (i % 500)});
+    for (int i = 0; i < 500; ++i) b.insert(b.end(), {7 * i, i - 250, -i});
+    write16("sa.dat", a);
+    write("sa.hea", "sa 2 100 3000\nsa.dat 16x2 200 12 0 0 0 0 A\nsa.dat 16 200 12 0 0 0 0 B\n");
+    write16("sb.dat", b);
+    write("sb.hea", "sb 2 100 500\nsb.dat 16x2 200 12 0 0 0 0 A\nsb.dat 16 200 12 0 0 0 0 B\n");
+    write("m.hea", "m/3 2 100 4000\nsa 3000\n~ 500\nsb 500\n");
+    struct Mode {
+        int gvmode;
+        double ifreq;
+    } modes[] = {{WFDB_LOWRES, 0}, {WFDB_HIGHRES, 0}, {WFDB_LOWRES | WFDB_GVPAD, 0}, {WFDB_LOWRES, 150}};
+    // From sample `from`, `before` reads, then the failing seek.
+    const struct {
+        long from;
+        int before;
+    } places[] = {{0, 1}, {1000, 1}, {1000, 700}, {3100, 3}, {2990, 20}, {3600, 5}, {3990, 10}, {3995, 5}};
+    for (const Mode &m : modes)
+        for (const auto &p : places) {
+            SCOPED_TRACE("mode " + std::to_string(m.gvmode) + " ifreq " + std::to_string(m.ifreq) + " from " +
+                         std::to_string(p.from) + " after " + std::to_string(p.before));
+            std::vector<int> st_plain, st_failed;
+            std::vector<std::vector<int>> plain, failed;
+            for (int with_seek = 0; with_seek < 2; ++with_seek) {
+                reset();
+                setgvmode(m.gvmode);
+                ASSERT_EQ(open("m"), 2);
+                if (m.ifreq > 0) ASSERT_EQ(setifreq(m.ifreq), 0);
+                ASSERT_EQ(isigsettime(p.from), 0);
+                read(p.before, 2);
+                const long at = strtim(const_cast<char *>("i"));
+                if (with_seek) {
+                    EXPECT_EQ(isigsettime(100000), -1);
+                    EXPECT_EQ(message(), "isigsettime: improper seek on signal group 0\n");
+                    EXPECT_EQ(strtim(const_cast<char *>("i")), at);
+                }
+                (with_seek ? failed : plain) = read(30, 2, with_seek ? &st_failed : &st_plain);
+            }
+            EXPECT_EQ(st_failed, st_plain);
+            EXPECT_EQ(failed, plain);
+        }
+}
+
+}  // namespace

@@ -317,9 +317,12 @@ TEST_F(Records, MissingSignalFiles) {
     EXPECT_EQ(open("100a"), 0);
 }
 
-// Seeks past the end of FLAC streams fail as libFLAC's do; the first failure
-// leaves the stream in error (-3) until the next seek. A resampled read after
-// any failed seek reports -3 too. Values observed on the reference library.
+// Seeks past the end of FLAC streams fail; the first failure leaves the
+// stream in error (-3) until the next seek, except where the decoder already
+// holds the stream's last block (flacformats: streams of one block of 499
+// samples; mixedsignals: several blocks): there the reads end cleanly (-1).
+// A resampled read after a failed seek of a single-segment record reports -3
+// too. Values observed on the reference library.
 TEST_F(Records, SeeksPastTheEndAsTheReference) {
     struct Step {
         long seek;
@@ -330,7 +333,7 @@ TEST_F(Records, SeeksPastTheEndAsTheReference) {
         double ifreq;  // 0: none
         std::vector<Step> steps;
     } cases[] = {
-        {"flacformats", 0, {{1000, -1, -3}, {499, -1, -1}, {0, 0, 3}}},
+        {"flacformats", 0, {{1000, -1, -1}, {499, -1, -1}, {0, 0, 3}}},
         {"mixedsignals", 0, {{21599, -1, -3}, {30000, -1, -1}, {21599, -1, -1}}},
         {"mixedsignals", 120, {{44999, -1, -3}}},
         {"test01_00s_frame", 61, {{1000, -1, -3}}},
@@ -345,6 +348,34 @@ TEST_F(Records, SeeksPastTheEndAsTheReference) {
             SCOPED_TRACE(st.seek);
             EXPECT_EQ(isigsettime(st.seek), st.seek_status);
             EXPECT_EQ(getvec(v.data()), st.getvec_status);
+        }
+    }
+}
+
+// A seek beyond the length of a multi-segment record leaves the input where
+// it was: the next vectors are those after the last one read. Values
+// observed on the reference library.
+TEST_F(Records, FailedSeekBeyondAMultiSegmentRecordAsTheReference) {
+    const struct {
+        const char *record;
+        long from, beyond;
+        std::vector<std::vector<int>> next;  // the first two signals of the next vectors
+    } cases[] = {
+        {"multi-segment/041s/041s", 1000, 100000, {{-94, -20}}},
+        {"multi", 1000, 100000, {{945, 972}, {947, 975}}},
+        {"multi-segment/fixed1/v102s", 25000, 649999, {{-1628, -377}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.record);
+        reset();
+        ASSERT_GT(open(c.record), 1);
+        std::vector<WFDB_Sample> v(16);
+        ASSERT_EQ(isigsettime(c.from), 0);
+        ASSERT_GT(getvec(v.data()), 0);
+        EXPECT_EQ(isigsettime(c.beyond), -1);
+        for (const auto &want : c.next) {
+            ASSERT_GT(getvec(v.data()), 0);
+            EXPECT_EQ(std::vector<int>(v.begin(), v.begin() + 2), want);
         }
     }
 }
