@@ -109,6 +109,22 @@ inline unsigned char trunc_byte(double v) {
     return static_cast<unsigned char>(static_cast<uint16_t>(static_cast<int16_t>(v)));
 }
 
+// A sample number for the library's WFDB_Time, truncated toward zero. Where
+// WFDB_Time has 64 bits (ours: long) every value below 2^63 in magnitude
+// passes whole, so that times at and beyond 2^31 reach the library (2^31
+// samples are 25 days at 1 kHz); where it has 32 bits the values outside its
+// range are refused. Either way a value the type cannot hold (an infinity,
+// NaN) raises instead of being wrapped or clamped; `what` names the input.
+inline WFDB_Time trunc_time(double v, const char *what) {
+    constexpr bool wide = sizeof(WFDB_Time) >= 8;
+    const double below = wide ? -9223372036854775808.0 : -2147483649.0;  // exclusive for 32 bits
+    const double above = wide ? 9223372036854775808.0 : 2147483648.0;
+    if (!((wide ? v >= below : v > below) && v < above))
+        raise_format("%s is out of range: %g is not a sample number of this WFDB library (%d-bit times).", what, v,
+                     static_cast<int>(8 * sizeof(WFDB_Time)));
+    return static_cast<WFDB_Time>(static_cast<int64_t>(v));
+}
+
 // ---- reading inputs ----
 
 // True for the arrays whose elements are numbers (numeric, logical, char).

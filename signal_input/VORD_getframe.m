@@ -18,7 +18,8 @@
 %     FRAMESIZE  values per frame: the width of A (the sum of the spf fields
 %                of the struct VORD_isigopen returned)
 %     COUNT      number of frames to read (truncated toward zero)
-%     TIME       sample number to start from
+%     TIME       sample number to start from (truncated toward zero; times
+%                have 64 bits: samples at and beyond 2^31 are read as given)
 %
 %   Output:
 %     A          COUNT-by-FRAMESIZE double matrix, one frame per row.
@@ -37,6 +38,8 @@
 %                                                 hold no samples)
 %     'COUNT is too large: the matrix cannot be made.'
 %     'The first argument is too large: the matrix cannot be made.'
+%     'TIME is out of range: ...'                 a TIME no sample number can
+%                                                 be (NaN, Inf, 2^63 or more)
 %     'FRAMESIZE must be numeric.'                likewise COUNT and TIME;
 %     'FRAMESIZE must not be empty.'              checked before the library
 %     'FRAMESIZE must not be sparse.'             is called

@@ -19,7 +19,8 @@
 %     NSIG    number of values per vector: the width of A (usually the
 %             number of signals VORD_isigopen returned)
 %     COUNT   number of vectors to read (truncated toward zero)
-%     TIME    sample number to start from
+%     TIME    sample number to start from (truncated toward zero; times
+%             have 64 bits: samples at and beyond 2^31 are read as given)
 %
 %   Output:
 %     A       COUNT-by-NSIG double matrix; row j holds vector j, column k
@@ -39,6 +40,8 @@
 %                                                 hold no samples)
 %     'COUNT is too large: the matrix cannot be made.'
 %     'The first argument is too large: the matrix cannot be made.'
+%     'TIME is out of range: ...'                 a TIME no sample number can
+%                                                 be (NaN, Inf, 2^63 or more)
 %     'NSIG must be numeric.'                     likewise COUNT and TIME;
 %     'NSIG must not be empty.'                   checked before the library
 %     'NSIG must not be sparse.'                  is called
@@ -90,6 +93,20 @@
 %!   end
 %!   assert(message, 'VORD_getvec: Failure: unexpected physical end of file');
 %! end
+%! VORD_wfdbquit();
+%!test
+%! % Segments of 6 frames at 0 and 2^31 + 5 with a gap between, then a gap
+%! % past 2^32 + 100: rows beyond 2^31 are read where they are.
+%! X = write_record('gv');
+%! f = fopen('gvbig.hea', 'w');
+%! fprintf(f, 'gvbig/4 2 100 %d\r\ngv 6\r\n~ %d\r\ngv 6\r\n~ %d\r\n', 2^32 + 200, 2^31 - 1, 2^31 + 189);
+%! fclose(f);
+%! S = VORD_isigopen('gvbig');
+%! assert(VORD_getvec(2, 3, 2^31 + 5), X(1:3, :));
+%! assert(VORD_getvec(2, 3, 2^31 + 3), [-32768 -32768; -32768 -32768; X(1, :)]);
+%! assert(VORD_getvec(2, 2, 2^32 + 100), -32768 * ones(2, 2));
+%! VORD_isigsettime(2^31 + 9);
+%! assert(VORD_getvec(2, 2), X(5:6, :));
 %! VORD_wfdbquit();
 %!testif ; ! isempty (getenv ('VORD_SHARED_RECORDS'))
 %! % Record 100 of the shared records: 650000 vectors of 2 signals.

@@ -9,7 +9,7 @@ void mexFunction(int /*nlhs*/, mxArray * /*plhs*/[], int nrhs, const mxArray *pr
     // The library counts groups from 0; the subtraction comes first, so any
     // value above 0 and below 2 is group 0.
     const WFDB_Group g = vord::trunc_uint(group - 1.0);
-    const WFDB_Time t = vord::trunc_int(time);
+    const WFDB_Time t = vord::trunc_time(time, "TIME");  // whole, as in VORD_isigsettime
     const int status = isgsettime(g, t);
     if (status >= 0) return;
     if (status == -2) vord::raise("Failure: incorrect signal group number specified");

@@ -3,13 +3,15 @@
 %   VORD_isgsettime(GROUP, TIME)
 %
 %   Makes the next read of signal group GROUP (counted from 1: the group
-%   field of the VORD_isigopen struct plus 1) start at sample TIME.
+%   field of the VORD_isigopen struct plus 1) start at sample TIME
+%   (truncated toward zero; 64-bit, as in VORD_isigsettime).
 %
 %   Errors:
 %     'Two inputs required'                                not exactly two inputs
 %     'Failure: incorrect signal group number specified'   no such open group
 %     'Failure: EOF reached or improper seek'              TIME lies beyond the data
 %     'Unknown error'                                      any other failure
+%     'TIME is out of range: ...'                          NaN, Inf or 2^63 or more
 %     'GROUP must be numeric.', 'TIME must be numeric.' (and '... must not be
 %     empty.', '... must not be sparse.')                  checked before the library is called
 %

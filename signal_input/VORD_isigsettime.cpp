@@ -3,7 +3,8 @@
 
 void mexFunction(int /*nlhs*/, mxArray * /*plhs*/[], int nrhs, const mxArray *prhs[]) {
     if (nrhs != 1) vord::raise("One input argument required");
-    const WFDB_Time t = vord::trunc_int(vord::read_scalar(prhs[0], "TIME"));
+    // Whole, not clamped to 32 bits: times reach 2^31 in long recordings.
+    const WFDB_Time t = vord::trunc_time(vord::read_scalar(prhs[0], "TIME"), "TIME");
     const int status = isigsettime(t);
     if (status >= 0) return;
     if (status == -1) vord::raise("Failure: EOF reached or improper seek");

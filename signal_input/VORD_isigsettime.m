@@ -3,7 +3,8 @@
 %   VORD_isigsettime(TIME)
 %
 %   Makes the next VORD_getvec or VORD_getframe read start at sample TIME
-%   (truncated toward zero) for every open input signal. A TIME beyond the
+%   (truncated toward zero; times have 64 bits, so samples at and beyond
+%   2^31 are reached as given) for every open input signal. A TIME beyond the
 %   length of a multi-segment record raises and moves nothing: the next
 %   read gives the vector that would have come next.
 %
@@ -11,6 +12,8 @@
 %     'One input argument required'            not exactly one input
 %     'Failure: EOF reached or improper seek'  TIME lies beyond the data
 %     'Unknown error code'                     any other failure
+%     'TIME is out of range: ...'              NaN, Inf or 2^63 or more: no
+%                                              sample number (before the library is called)
 %     'TIME must be numeric.', 'TIME must not be empty.', 'TIME must not be
 %     sparse.'                                 checked before the library is called
 %
@@ -29,6 +32,7 @@
 %!error <One input argument required> VORD_isigsettime()
 %!error <One input argument required> VORD_isigsettime(1, 2)
 %!error <TIME must not be empty.> VORD_isigsettime([])
+%!error <TIME is out of range> VORD_isigsettime(NaN)
 %!test
 %! X = write_record('st');
 %! S = VORD_isigopen('st');

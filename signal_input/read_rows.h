@@ -109,7 +109,7 @@ inline void check_end(int status) {
 
 // ---- the row loop (any WFDB library) ----
 
-inline void plain_rows(mxArray *plhs[], int nrhs, unsigned width, unsigned count, int time,
+inline void plain_rows(mxArray *plhs[], int nrhs, unsigned width, unsigned count, WFDB_Time time,
                        int (*read)(WFDB_Sample *), WFDB_Sample *buffer) {
     if (nrhs == 1) {
         rewind_whole(read);
@@ -123,7 +123,7 @@ inline void plain_rows(mxArray *plhs[], int nrhs, unsigned width, unsigned count
         check_end(status);
         rewind_whole(read);
     } else if (nrhs == 3) {
-        isigsettime(static_cast<WFDB_Time>(time));
+        isigsettime(time);
     }
     plhs[0] = vord::make_filled_matrix(count, width);
     double *out = mxGetPr(plhs[0]);
@@ -222,7 +222,7 @@ inline mxArray *grown_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, unsi
     return a;
 }
 
-inline void bulk_rows_module(mxArray *plhs[], int nrhs, unsigned width, unsigned count, int time,
+inline void bulk_rows_module(mxArray *plhs[], int nrhs, unsigned width, unsigned count, WFDB_Time time,
                              int (*read)(WFDB_Sample *), WFDB_Sample *buffer) {
     int end = 0, status = 1;
     long long certain = 0;
@@ -252,7 +252,7 @@ inline void bulk_rows_module(mxArray *plhs[], int nrhs, unsigned width, unsigned
         plhs[0] = a;
         return;
     }
-    if (nrhs == 3) isigsettime(static_cast<WFDB_Time>(time));
+    if (nrhs == 3) isigsettime(time);
     const long long n = wfdb_rows_left(read, &end, &certain, nullptr);
     if (n >= 0 && end < 0 && count > static_cast<unsigned long long>(n)) {
         // A read past the end will fail: no matrix of COUNT rows is made for it.
@@ -280,9 +280,10 @@ inline void read_rows(mxArray *plhs[], int nrhs, const mxArray *prhs[], const ch
     if (nrhs > 3) vord::raise("Too many input arguments");
     const unsigned width = vord::trunc_uint(vord::read_scalar(prhs[0], width_name));
     unsigned count = 0;
-    int time = 0;
+    WFDB_Time time = 0;
     if (nrhs >= 2) count = vord::trunc_uint(vord::read_scalar(prhs[1], "COUNT"));
-    if (nrhs >= 3) time = vord::trunc_int_low32(vord::read_scalar(prhs[2], "TIME"));
+    // A sample number at or beyond 2^31 passes whole (not wrapped modulo 2^32).
+    if (nrhs >= 3) time = vord::trunc_time(vord::read_scalar(prhs[2], "TIME"), "TIME");
     check_matrix_size(count, width);
 
     // Columns beyond what a read gives would hold no samples at all.

@@ -76,6 +76,30 @@ TEST(Truncation, SixtyFourBitLowThirtyTwoForASignedTarget) {
     });
 }
 
+// Sample numbers pass whole to the library's 64-bit WFDB_Time: at and beyond
+// 2^31, negative, fractional; what the type cannot hold is refused by name.
+TEST(Truncation, TimesPassWholeOrAreRefused) {
+    static_assert(sizeof(WFDB_Time) == 8, "our library's times have 64 bits");
+    const double two31 = 2147483648.0, two32 = 4294967296.0, two63 = 9223372036854775808.0;
+    const std::vector<std::pair<double, long long>> cases = {
+        {2.9, 2}, {-2.9, -2}, {two31 - 5, 2147483643LL}, {two31, 2147483648LL}, {two31 + 5.7, 2147483653LL},
+        {-(two31 + 5), -2147483653LL}, {two32 + 100, 4294967396LL}, {3e9, 3000000000LL}, {-two63, LLONG_MIN},
+        {9.2e18, 9200000000000000000LL},
+    };
+    under_every_rounding_mode([&](int mode) {
+        for (const auto &c : cases) EXPECT_EQ(vord::trunc_time(c.first, "TIME"), c.second) << c.first << " mode " << mode;
+    });
+    mexstub::CallScope call;
+    for (double bad : {two63, -two63 * 1.0000001, inf, -inf, nan, 1e300}) {
+        try {
+            vord::trunc_time(bad, "TIME");
+            ADD_FAILURE() << bad << " passed";
+        } catch (const mexstub::Raised &r) {
+            EXPECT_EQ(std::string(r.what()).rfind("TIME is out of range: ", 0), 0u) << r.what();
+        }
+    }
+}
+
 TEST(Truncation, SixteenBitLowEight) {
     const std::vector<std::pair<double, int>> cases = {
         {2.9, 2}, {-2.9, 254}, {300.0, 44}, {-1.0, 255}, {65536.0, 0}, {32767.0, 255}, {32767.9, 255},

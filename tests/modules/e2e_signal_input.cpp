@@ -215,3 +215,56 @@ TEST_F(SignalInputRecords, MissingSegmentFailsTheOneInputRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sample numbers at and beyond 2^31 through the modules: a record of
+// 5-frame segments between long gaps (segments at 0, 2^31 + 5 and 2^32 +
+// 200; the second gap reaches past 2^32 + 100), read at 2^31 +- k and 2^32 + k
+// by VORD_getvec's and VORD_getframe's TIME, and after VORD_isigsettime and
+// VORD_isgsettime.
+TEST_F(SignalInputE2E, SampleNumbersBeyondThirtyTwoBits) {
+    write_file("s.dat", fmt16({11, -11, 12, -12, 13, -13, 14, -14, 15, -15}));
+    write_file("s.hea", "s 2 100 5\ns.dat 16 200 12 0 11 65 0 A\ns.dat 16 200 12 0 -11 -65 0 B\n");
+    const long long two31 = 2147483648LL, two32 = 4294967296LL;
+    const long long gap2 = two32 + 200 - (two31 + 10);
+    write_file("big.hea", "big/5 2 100 " + std::to_string(two32 + 205) + "\ns 5\n~ " + std::to_string(two31) +
+                              "\ns 5\n~ " + std::to_string(gap2) + "\ns 5\n");
+    open("big");
+    const double I = WFDB_INVALID_SAMPLE;
+    // The first signal of 7 vectors from each place (the second is its negative).
+    const struct {
+        long long from;
+        std::vector<double> a;
+    } places[] = {
+        {two31 - 5, {I, I, I, I, I, I, I}},           {two31 + 1, {I, I, I, I, 11, 12, 13}},
+        {two31 + 5, {11, 12, 13, 14, 15, I, I}},      {two31 + 8, {14, 15, I, I, I, I, I}},
+        {two32 + 100, {I, I, I, I, I, I, I}},         {two32 + 197, {I, I, I, 11, 12, 13, 14}},
+        {two32 + 199, {I, 11, 12, 13, 14, 15}},       {3, {14, 15, I, I, I, I, I}},
+    };
+    Arr two = num(2), seven = num(7), one = num(1);
+    for (const auto &p : places) {
+        SCOPED_TRACE(p.from);
+        const size_t n = p.a.size();
+        std::vector<double> want(p.a);
+        for (double v : p.a) want.push_back(v == I ? I : -v);
+        Arr t = num(static_cast<double>(p.from)), count = num(static_cast<double>(n));
+        for (const char *module : {"VORD_getvec", "VORD_getframe"}) {
+            Result r = call(module, {two.get(), count.get(), t.get()});
+            ASSERT_FALSE(r.raised) << module << ": " << r.message;
+            EXPECT_EQ(column_order(r.out.get()), want) << module;
+        }
+        ASSERT_FALSE(call("VORD_isigsettime", {t.get()}).raised);
+        Result r = call("VORD_getvec", {two.get(), count.get()});
+        ASSERT_FALSE(r.raised) << r.message;
+        EXPECT_EQ(column_order(r.out.get()), want) << "after VORD_isigsettime";
+        ASSERT_FALSE(call("VORD_isgsettime", {one.get(), t.get()}).raised);
+        r = call("VORD_getframe", {two.get(), count.get()});
+        ASSERT_FALSE(r.raised) << r.message;
+        EXPECT_EQ(column_order(r.out.get()), want) << "after VORD_isgsettime";
+    }
+    Arr beyond = num(static_cast<double>(two32 + 205));
+    EXPECT_EQ(call("VORD_isigsettime", {beyond.get()}).message, "Failure: EOF reached or improper seek");
+}
+
+}  // namespace

@@ -339,6 +339,38 @@ TEST_F(SignalInput, IsigsettimeTruncatesAndMapsStatuses) {
     }
 }
 
+// Sample numbers at and beyond 2^31 reach the library's 64-bit WFDB_Time
+// whole (neither wrapped modulo 2^32 nor clamped); what no time can be is
+// refused before the library is called.
+TEST_F(SignalInput, TimesBeyondThirtyTwoBitsReachTheLibraryWhole) {
+    Arr n = num(2), zero = num(0), g = num(1);
+    const struct {
+        double time;
+        const char *as;
+    } times[] = {{2147483643.0, "2147483643"}, {2147483653.0, "2147483653"}, {4294967396.0, "4294967396"},
+                 {-2147483653.0, "-2147483653"}, {3e9 + 0.9, "3000000000"}};
+    for (const auto &c : times) {
+        SCOPED_TRACE(c.as);
+        scripted::reset();
+        Arr t = num(c.time);
+        EXPECT_FALSE(call("VORD_isigsettime", {t.get()}).raised);
+        EXPECT_FALSE(call("VORD_isgsettime", {g.get(), t.get()}).raised);
+        EXPECT_FALSE(call("VORD_getvec", {n.get(), zero.get(), t.get()}).raised);
+        EXPECT_FALSE(call("VORD_getframe", {n.get(), zero.get(), t.get()}).raised);
+        const std::string at = c.as;
+        EXPECT_EQ(scripted::calls(), (Calls{"isigsettime(" + at + ")", "isgsettime(0, " + at + ")",
+                                            "isigsettime(" + at + ")", "isigsettime(" + at + ")"}));
+    }
+    scripted::reset();
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e19}) {
+        Arr t = num(bad);
+        EXPECT_EQ(call("VORD_isigsettime", {t.get()}).message.rfind("TIME is out of range: ", 0), 0u);
+        EXPECT_EQ(call("VORD_isgsettime", {g.get(), t.get()}).message.rfind("TIME is out of range: ", 0), 0u);
+        EXPECT_EQ(call("VORD_getvec", {n.get(), zero.get(), t.get()}).message.rfind("TIME is out of range: ", 0), 0u);
+    }
+    EXPECT_TRUE(scripted::calls().empty());
+}
+
 TEST_F(SignalInput, IsgsettimeGroupsCountFromOne) {
     Arr t = num(5.5);
     EXPECT_EQ(call("VORD_isgsettime", {t.get()}).message, "Two inputs required");
