@@ -406,6 +406,285 @@ void BM_putann(benchmark::State &state) {
         benchmark::Counter(count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// ---- Layouts of the one-pass bulk read ----
+//
+// One generated record per layout the bulk read must keep on its fast path:
+// one signal, three or more, several signal files, several samples per
+// frame, skew, every format, a header without a length. Each is read whole
+// through the bulk read (what VORD_getvec(NSIG) and vord_readsignals ask)
+// beside a floor of the same run: the signal files read into memory and the
+// output matrix written once (no decoding). Skewed and length-less headers
+// share the signal file of the record they are derived from.
+struct Layout {
+    const char *name;
+    int fmt;
+    int nsig;
+    int files = 1;        // signal files (signals split evenly between them)
+    int last_spf = 1;     // samples per frame of the last signal (the others: 1)
+    const char *base = nullptr;  // derived header: the record whose signal file it reads
+    int skew = 0;         // skew of signal 1 (derived headers)
+    bool no_length = false;
+    double freq = kFreq;
+    long frames = 650000;
+};
+
+const Layout kLayouts[] = {
+    {"l16s1", 16, 1}, {"l212s1", 212, 1},
+    {"l212s3", 212, 3}, {"l16s4", 16, 4},
+    {"l16s12h1", 16, 12, 1, 1, nullptr, 0, false, 500, 1800000},
+    {"l16s2f2", 16, 2, 2}, {"l212s4f2", 212, 4, 2},
+    {"l16spf4", 16, 2, 1, 4},
+    {"l8s2", 8, 2}, {"l16s2", 16, 2}, {"l24s2", 24, 2}, {"l32s2", 32, 2}, {"l61s2", 61, 2},
+    {"l80s2", 80, 2}, {"l160s2", 160, 2}, {"l212s2", 212, 2}, {"l310s2", 310, 2}, {"l311s2", 311, 2},
+    {"l310s3", 310, 3}, {"l311s3", 311, 3},
+    {"l508s2", 508, 2}, {"l516s2", 516, 2}, {"l524s2", 524, 2},
+    {"l212s2skew", 212, 2, 1, 1, "l212s2", 3},
+    {"l212s2nolen", 212, 2, 1, 1, "l212s2", 0, true},
+};
+
+const Layout *layout(const char *name) {
+    for (const Layout &l : kLayouts)
+        if (std::strcmp(l.name, name) == 0) return &l;
+    return nullptr;
+}
+
+// Sample t of signal s in the range of format fmt (format 8 stores
+// differences of at most 127: a slow wave).
+int layout_sample(long t, int s, int fmt) {
+    if (fmt == 8) return static_cast<int>(100 * std::sin(t / 60.0 + s));
+    const int v = synthetic_sample(t, s) - 1024;  // 11 bits
+    if (fmt == 80 || fmt == 508) return v >> 4;
+    if (fmt == 310 || fmt == 311) return v >> 1;
+    return v;
+}
+
+std::string read_text(const std::string &path) {
+    std::string text;
+    if (FILE *f = std::fopen(path.c_str(), "rb")) {
+        char b[4096];
+        size_t n;
+        while ((n = std::fread(b, 1, sizeof b, f)) > 0) text.append(b, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// The header of l.base with l's name, without the length, or with a skew.
+void write_derived_header(const Layout &l) {
+    std::string text = read_text(g_dir + "/" + l.base + ".hea"), out;
+    size_t line = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string s = text.substr(at, end - at);
+        at = end + 1;
+        if (s.empty() || s[0] == '#') { out += s + "\n"; continue; }
+        if (line == 0) {
+            s = l.name + s.substr(s.find(' '));
+            if (l.no_length) {
+                // name nsig freq nsamp ...: the fourth field goes.
+                size_t a = 0;
+                for (int k = 0; k < 3; ++k) a = s.find(' ', a + 1);
+                size_t b = s.find(' ', a + 1);
+                s = s.substr(0, a) + (b == std::string::npos ? "" : s.substr(b));
+            }
+        } else if (static_cast<int>(line) == 2 && l.skew) {
+            const size_t a = s.find(' '), b = s.find(' ', a + 1);
+            const size_t fmt_end = std::min(b, s.find('x', a + 1));
+            s = s.substr(0, fmt_end) + ":" + std::to_string(l.skew) + s.substr(fmt_end);
+        }
+        ++line;
+        out += s + "\n";
+    }
+    FILE *f = std::fopen((g_dir + "/" + l.name + ".hea").c_str(), "wb");
+    std::fputs(out.c_str(), f);
+    std::fclose(f);
+}
+
+void write_layout(const Layout &l) {
+    if (exists(g_dir + "/" + l.name + ".hea")) return;
+    if (l.base) {
+        write_derived_header(l);
+        return;
+    }
+    std::vector<WFDB_Siginfo> si(l.nsig);
+    std::vector<std::string> dat(l.files), desc(l.nsig);
+    for (int k = 0; k < l.files; ++k)
+        dat[k] = std::string(l.name) + (l.files > 1 ? "_" + std::to_string(k) : "") + ".dat";
+    int frame = 0;
+    for (int s = 0; s < l.nsig; ++s) {
+        const int group = s * l.files / l.nsig;
+        desc[s] = "lead " + std::to_string(s);
+        si[s] = WFDB_Siginfo{};
+        si[s].fname = const_cast<char *>(dat[group].c_str());
+        si[s].desc = const_cast<char *>(desc[s].c_str());
+        si[s].units = const_cast<char *>("mV");
+        si[s].gain = 200;
+        si[s].group = group;
+        si[s].fmt = l.fmt;
+        si[s].spf = s == l.nsig - 1 ? l.last_spf : 1;
+        si[s].adcres = 12;
+        frame += si[s].spf;
+    }
+    setsampfreq(l.freq);
+    if (osigfopen(si.data(), l.nsig) != l.nsig) {
+        std::fprintf(stderr, "cannot create %s\n", l.name);
+        std::exit(1);
+    }
+    std::vector<WFDB_Sample> v(frame);
+    for (long t = 0; t < l.frames; ++t) {
+        int k = 0;
+        for (int s = 0; s < l.nsig; ++s)
+            for (int j = 0; j < si[s].spf; ++j) v[k++] = layout_sample(t * si[s].spf + j, s, l.fmt);
+        putvec(v.data());  // a whole frame: spf samples of each signal
+    }
+    newheader(const_cast<char *>(l.name));
+    wfdbquit();
+}
+
+// One bulk read of a layout: the record, its mode and input frequency.
+struct LayoutRead {
+    std::string label;
+    std::string record;
+    int nsig;
+    int mode = WFDB_LOWRES;
+    double ifreq = 0;  // 0: the record's own
+};
+
+// Opens r as VORD_isigopen + VORD_setgvmode + VORD_setifreq leave it.
+bool open_layout(const LayoutRead &r) {
+    wfdbquit();
+    setgvmode(r.mode);
+    std::vector<WFDB_Siginfo> si(r.nsig);
+    if (isigopen(const_cast<char *>(r.record.c_str()), si.data(), r.nsig) != r.nsig) return false;
+    return r.ifreq <= 0 || setifreq(r.ifreq) == 0;
+}
+
+// The bulk read as VORD_getvec(NSIG) makes it: the rows left, then all rows
+// into a column-major double matrix (grown where the length is not known).
+long long bulk_read_whole(const LayoutRead &r, std::vector<double> &matrix) {
+    std::vector<WFDB_Sample> v(256);
+    int end = 0, status = 1;
+    long long certain = 0, stated = -1;
+    long long n = wfdb_rows_left(getvec, &end, &certain, &stated);
+    if (n >= 0) {
+        if (matrix.size() < static_cast<size_t>(n) * r.nsig) matrix.resize(static_cast<size_t>(n) * r.nsig);
+        return wfdb_read_rows(getvec, v.data(), matrix.data(), n, r.nsig, n, 1, &status, nullptr);
+    }
+    // Unknown length: pieces of 64K rows, as the module's growing chunks.
+    const long long piece = 65536;
+    long long total = 0;
+    for (;;) {
+        if (matrix.size() < static_cast<size_t>(total + piece) * r.nsig)
+            matrix.resize(static_cast<size_t>(total + piece) * r.nsig * 2);
+        long long got = wfdb_read_rows(getvec, v.data(), matrix.data() + total * r.nsig, piece, r.nsig, piece, 1,
+                                       &status, nullptr);
+        total += got > 0 ? got : 0;
+        if (got < piece) return total;
+    }
+}
+
+void BM_layout_bulk(benchmark::State &state, LayoutRead r) {
+    // The matrix is made (its pages touched) before the clock starts: the
+    // floor writes a matrix made beforehand too.
+    std::vector<double> matrix;
+    if (!open_layout(r)) { state.SkipWithError("open failed"); return; }
+    bulk_read_whole(r, matrix);
+    double vectors = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!open_layout(r)) { state.SkipWithError("open failed"); return; }
+        state.ResumeTiming();
+        long long got = bulk_read_whole(r, matrix);
+        benchmark::DoNotOptimize(matrix.data());
+        vectors += static_cast<double>(got);
+    }
+    wfdbquit();
+    setgvmode(WFDB_LOWRES);
+    per_vector(state, vectors);
+}
+
+void BM_layout_getvec(benchmark::State &state, LayoutRead r) {
+    std::vector<WFDB_Sample> v(256);
+    double vectors = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!open_layout(r)) { state.SkipWithError("open failed"); return; }
+        state.ResumeTiming();
+        long n = 0;
+        while (getvec(v.data()) > 0) ++n;
+        benchmark::DoNotOptimize(v.data());
+        vectors += n;
+    }
+    wfdbquit();
+    setgvmode(WFDB_LOWRES);
+    per_vector(state, vectors);
+}
+
+// The floor of a bulk read: its signal files read into memory and a matrix
+// of its size written once, nothing decoded.
+void BM_layout_floor(benchmark::State &state, LayoutRead r) {
+    if (!open_layout(r)) { state.SkipWithError("open failed"); return; }
+    std::vector<double> matrix;
+    const long long rows = bulk_read_whole(r, matrix);
+    std::vector<std::string> files;
+    std::vector<WFDB_Siginfo> si(r.nsig);
+    wfdbquit();
+    isigopen(const_cast<char *>(r.record.c_str()), si.data(), r.nsig);
+    for (int s = 0; s < r.nsig; ++s) {
+        char *path = wfdbfile(si[s].fname, nullptr);
+        if (path && std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+    }
+    wfdbquit();
+    std::vector<unsigned char> bytes;
+    matrix.assign(static_cast<size_t>(rows) * r.nsig, 0);
+    double vectors = 0;
+    for (auto _ : state) {
+        size_t total = 0;
+        for (const std::string &p : files) {
+            FILE *f = std::fopen(p.c_str(), "rb");
+            if (!f) { state.SkipWithError("no signal file"); return; }
+            std::fseek(f, 0, SEEK_END);
+            const size_t size = static_cast<size_t>(std::ftell(f));
+            std::fseek(f, 0, SEEK_SET);
+            if (bytes.size() < size) bytes.resize(size);
+            total += std::fread(bytes.data(), 1, size, f);
+            std::fclose(f);
+        }
+        std::fill(matrix.begin(), matrix.end(), static_cast<double>(total & 7));
+        benchmark::DoNotOptimize(matrix.data());
+        benchmark::ClobberMemory();
+        vectors += static_cast<double>(rows);
+    }
+    per_vector(state, vectors);
+}
+
+// Every layout read, with the floor and the record it is best compared with.
+std::vector<LayoutRead> layout_reads() {
+    std::vector<LayoutRead> v;
+    for (const Layout &l : kLayouts) {
+        std::string n = l.name;
+        v.push_back({n, n, l.nsig});
+        if (l.last_spf > 1) v.push_back({n + "_highres", n, l.nsig, WFDB_HIGHRES});
+    }
+    v.push_back({"l212s2_at500", "l212s2", 2, WFDB_LOWRES, 500});
+    v.push_back({"l212s2_at180", "l212s2", 2, WFDB_LOWRES, 180});
+    v.push_back({"bms80", "bms80", 3});
+    if (std::getenv("VORD_RECORDS")) {
+        v.push_back({"100", "100", 2});
+        v.push_back({"100skew", "100skew", 2});
+        v.push_back({"100-no-len", "100-no-len", 2});
+        v.push_back({"03700181", "03700181", 3});
+        v.push_back({"03700181_highres", "03700181", 3, WFDB_HIGHRES});
+    }
+    return v;
+}
+
+// getvec loops of the multi-segment s25047 (shared records) and of its
+// longest segment alone.
+const char kS25047[] = "multi-segment/s25047/s25047-2704-05-04-10-44";
+const char kS25047Longest[] = "multi-segment/s25047/3234460_0016";
+
 // Prints, after the usual table, the figures per vector side by side: getvec
 // and getframe beside the plain decode of the same file, the growth from 30
 // minutes to 24 hours, and the targets. With --benchmark_repetitions the
@@ -462,6 +741,7 @@ public:
         ratio("12 signals fmt 16, bulk / plain decode", get("bulk_read/b16s12m30"), get("plain_decode/b16s12m30"), 1.2);
         ratio("multi-segment / single, getvec", get("getvec/bms80"), get("getvec/b80s3"), 1.5);
         ratio("multi-segment / single, bulk", get("bulk_read/bms80"), get("bulk_read/b80s3"), 1.5);
+        layout_summary();
         std::printf("  %-42s %8.2f ns a call  (target <= 6: %s)\n", "aduphys in a C loop", get("aduphys/650000"),
                     get("aduphys/650000") <= 6 ? "met" : "MISSED");
         const double seek = get("seek_and_read/b212s2m30");
@@ -471,6 +751,35 @@ public:
     }
 
 private:
+    // Each layout's bulk read beside its floor (files read, matrix written
+    // once) and beside the two-signal format 16 read, the fast path's best.
+    void layout_summary() {
+        const double best = get("layout_bulk/l16s2");
+        std::printf("\nlayouts, bulk read whole (ns per row) beside the floor: files read + matrix written\n");
+        std::printf("  %-18s %10s %10s %12s %10s %14s\n", "layout", "bulk", "getvec", "floor", "bulk/floor",
+                    "bulk/l16s2");
+        for (const LayoutRead &r : layout_reads()) {
+            const double b = get("layout_bulk/" + r.label), g = get("layout_getvec/" + r.label),
+                         f = get("layout_floor/" + r.label);
+            if (b <= 0 || f <= 0) continue;
+            std::printf("  %-18s %10.2f %10.2f %12.2f %10.2f %14.2f\n", r.label.c_str(), b, g, f, b / f,
+                        best > 0 ? b / best : 0.0);
+        }
+        // Whole reads: the skewed record against the same record unskewed
+        // (the same rows), the multi-segment loop against its longest segment.
+        ratio("skew: l212s2skew / l212s2, bulk", get("layout_bulk/l212s2skew"), get("layout_bulk/l212s2"), 1.2);
+        ratio("skew: 100skew / 100, bulk", get("layout_bulk/100skew"), get("layout_bulk/100"), 1.2);
+        ratio("getvec loop, s25047 / its longest segment", get("layout_getvec/s25047"),
+              get("layout_getvec/s25047_longest"), 1.3);
+        const double g100 = get("getvec/100");
+        if (g100 > 0)
+            std::printf("  %-42s %8.2f ns/vector (the reference library: 11.6 in the issue's run; <= 1.7: %s)\n",
+                        "getvec loop, record 100", g100, g100 <= 1.7 ? "met" : "MISSED");
+        const double gs = get("layout_getvec/s25047");
+        if (gs > 0)
+            std::printf("  %-42s %8.2f ns/vector (the reference library: 11.8 in the issue's run; <= 3.5: %s)\n",
+                        "getvec loop, s25047", gs, gs <= 3.5 ? "met" : "MISSED");
+    }
     double get(const std::string &name) {
         auto it = ns_.find(name);
         return it == ns_.end() ? 0 : it->second;
@@ -535,6 +844,19 @@ int main(int argc, char **argv) {
         std::string n = r->name;
         ms(benchmark::RegisterBenchmark(("getvec/" + n).c_str(), BM_getvec, r));
         ms(benchmark::RegisterBenchmark(("bulk_read/" + n).c_str(), BM_bulk_read, r));
+    }
+    for (const Layout &l : kLayouts) write_layout(l);
+    for (const LayoutRead &r : layout_reads()) {
+        ms(benchmark::RegisterBenchmark(("layout_bulk/" + r.label).c_str(), BM_layout_bulk, r));
+        ms(benchmark::RegisterBenchmark(("layout_getvec/" + r.label).c_str(), BM_layout_getvec, r));
+        ms(benchmark::RegisterBenchmark(("layout_floor/" + r.label).c_str(), BM_layout_floor, r));
+    }
+    if (const char *shared = std::getenv("VORD_RECORDS")) {
+        if (exists(std::string(shared) + "/" + kS25047 + ".hea")) {
+            ms(benchmark::RegisterBenchmark("layout_getvec/s25047", BM_layout_getvec, LayoutRead{"s25047", kS25047, 3}));
+            ms(benchmark::RegisterBenchmark("layout_getvec/s25047_longest", BM_layout_getvec,
+                                            LayoutRead{"s25047_longest", kS25047Longest, 2}));
+        }
     }
     benchmark::RegisterBenchmark("aduphys/650000", BM_aduphys)->ComputeStatistics("min", best_of);
     benchmark::RegisterBenchmark("seek_and_read/b212s2m30", BM_seek, &kShapes[0])

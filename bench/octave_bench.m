@@ -47,6 +47,8 @@ function octave_bench()
     t(end+1, :) = row('floor: same struct, from columns', @() bench_struct_floor(200000, 'columns'), 200000, 5, NaN);
   end
 
+  layouts = layout_table(have100);
+
   printf('%-40s %10s %12s %10s %10s\n', 'call', 'best ms', 'elements', 'ns/elem', 'target ms');
   for i = 1:size(t, 1)
     target = '';
@@ -80,6 +82,7 @@ function octave_bench()
     ratio(t, 'aduphys(0, A(:,1)), record 100', 'floor: (A(:,1) - 1024) / 200', NaN);
   end
   ratio(t, 'getvec(3), 23 segments fmt 80', 'getvec(3), one segment fmt 80', 1.5);
+  print_layouts(layouts);
   a = find(strcmp(t(:, 1), 'getann of 200000 annotations'));
   b = find(strcmp(t(:, 1), 'floor: same struct, element by element'));
   c = find(strcmp(t(:, 1), 'floor: same struct, from columns'));
@@ -230,4 +233,132 @@ function read_annotations()
   VORD_annopen('b212s2m30', struct('name', 'bnc', 'stat', 'WFDB_READ'));
   A = VORD_getann(0);
   assert(numel(A) == 200000);
+end
+
+% ---- Layouts of the one-pass read ----
+%
+% Each layout that bench_library generates (and records of the shared
+% folder), read whole by VORD_getvec(NSIG) (opened, and the mode and input
+% frequency set, before the clock starts), beside its floor in the same run:
+% zeros of the output matrix plus fread of its signal files. Each row:
+% {label, record, nsig, mode, input frequency, best ms, floor ms, rows}.
+function L = layout_table(have100)
+  L = {'one signal, fmt 16', 'l16s1', 1, '', 0;
+       'one signal, fmt 212', 'l212s1', 1, '', 0;
+       '3 signals, fmt 212', 'l212s3', 3, '', 0;
+       '4 signals, fmt 16', 'l16s4', 4, '', 0;
+       '12 signals, 1 h at 500 Hz, fmt 16', 'l16s12h1', 12, '', 0;
+       '2 signal files, fmt 16', 'l16s2f2', 2, '', 0;
+       '2 signal files of 2, fmt 212', 'l212s4f2', 4, '', 0;
+       'spf 1 and 4, low resolution', 'l16spf4', 2, '', 0;
+       'spf 1 and 4, high resolution', 'l16spf4', 2, 'WFDB_HIGHRES', 0;
+       'fmt 8', 'l8s2', 2, '', 0;
+       'fmt 16', 'l16s2', 2, '', 0;
+       'fmt 24', 'l24s2', 2, '', 0;
+       'fmt 32', 'l32s2', 2, '', 0;
+       'fmt 61', 'l61s2', 2, '', 0;
+       'fmt 80', 'l80s2', 2, '', 0;
+       'fmt 160', 'l160s2', 2, '', 0;
+       'fmt 212', 'l212s2', 2, '', 0;
+       'fmt 310', 'l310s2', 2, '', 0;
+       'fmt 311', 'l311s2', 2, '', 0;
+       'fmt 310, 3 signals', 'l310s3', 3, '', 0;
+       'fmt 311, 3 signals', 'l311s3', 3, '', 0;
+       'FLAC 508', 'l508s2', 2, '', 0;
+       'FLAC 516', 'l516s2', 2, '', 0;
+       'FLAC 524', 'l524s2', 2, '', 0;
+       'skew 3, fmt 212', 'l212s2skew', 2, '', 0;
+       'no length, fmt 212', 'l212s2nolen', 2, '', 0;
+       'frequency 500 (from 360)', 'l212s2', 2, '', 500;
+       'frequency 180 (from 360)', 'l212s2', 2, '', 180;
+       'multi-segment with gaps, fmt 80', 'bms80', 3, '', 0};
+  if have100
+    L = [L; {'record 100', '100', 2, '', 0;
+             'record 100 skewed (100skew)', '100skew', 2, '', 0;
+             'record 100 without a length', '100-no-len', 2, '', 0;
+             '03700181 (212x4, skew)', '03700181', 3, '', 0;
+             '03700181, high resolution', '03700181', 3, 'WFDB_HIGHRES', 0}];
+  end
+  runs = 9;
+  for i = 1:rows(L)
+    [ms, n] = layout_read(L(i, :), runs);
+    files = layout_files(L(i, :));
+    L{i, 6} = ms;
+    L{i, 8} = n;
+    L{i, 7} = layout_floor(n, L{i, 3}, files, runs);
+  end
+end
+
+function layout_open(r)
+  VORD_wfdbquit();
+  if isempty(r{4}), VORD_setgvmode('WFDB_LOWRES'); else, VORD_setgvmode(r{4}); end
+  VORD_isigopen(r{2});
+  if r{5} > 0, VORD_setifreq(r{5}); end
+end
+
+% The best of `runs` reads whole, each opened before the clock starts.
+function [ms, n] = layout_read(r, runs)
+  ms = inf;
+  for k = 0:runs
+    layout_open(r);
+    t0 = tic;
+    X = VORD_getvec(r{3});
+    if k > 0, ms = min(ms, toc(t0) * 1000); end  % the first warms the page cache
+    n = rows(X);
+  end
+  VORD_wfdbquit();
+  VORD_setgvmode('WFDB_LOWRES');
+end
+
+function files = layout_files(r)
+  VORD_wfdbquit();
+  S = VORD_isigopen(r{2});
+  files = {};
+  for s = 1:numel(S)
+    f = VORD_wfdbfile(S(s).fname);
+    if ~isempty(f) && ~any(strcmp(files, f)), files{end+1} = f; end
+  end
+  VORD_wfdbquit();
+end
+
+function ms = layout_floor(n, nsig, files, runs)
+  ms = inf;
+  for k = 0:runs
+    t0 = tic;
+    X = zeros(n, nsig);
+    X(end) = 1;
+    for f = files
+      fid = fopen(f{1}, 'r');
+      b = fread(fid, inf, 'uint8=>uint8');
+      fclose(fid);
+    end
+    if k > 0, ms = min(ms, toc(t0) * 1000); end
+  end
+end
+
+function print_layouts(L)
+  printf('\nlayouts read whole by VORD_getvec(NSIG) (opened before the clock), best ms, beside\n');
+  printf('zeros(rows, NSIG) + fread of the signal files in the same run (target: read <= 1.3 x floor)\n');
+  printf('  %-36s %10s %10s %10s %8s\n', 'layout', 'rows', 'read ms', 'floor ms', 'ratio');
+  for i = 1:rows(L)
+    printf('  %-36s %10d %10.2f %10.2f %8.2f %s\n', L{i, 1}, L{i, 8}, L{i, 6}, L{i, 7}, L{i, 6} / L{i, 7}, ...
+           ifelse(L{i, 6} <= 1.3 * L{i, 7}, 'met', 'MISSED'));
+  end
+  pair = {'skew 3, fmt 212', 'fmt 212', 1.2; 'record 100 skewed (100skew)', 'record 100', 1.2};
+  for i = 1:rows(pair)
+    a = find(strcmp(L(:, 1), pair{i, 1}));
+    b = find(strcmp(L(:, 1), pair{i, 2}));
+    if ~isempty(a) && ~isempty(b)
+      printf('  %-36s / %-20s = %5.2f (target <= %g: %s)\n', pair{i, 1}, pair{i, 2}, L{a, 6} / L{b, 6}, ...
+             pair{i, 3}, ifelse(L{a, 6} <= pair{i, 3} * L{b, 6}, 'met', 'MISSED'));
+    end
+  end
+  % 12 signals against zeros alone.
+  a = find(strcmp(L(:, 1), '12 signals, 1 h at 500 Hz, fmt 16'));
+  zms = inf;
+  for k = 1:5
+    t0 = tic; X = zeros(L{a, 8}, 12); X(end) = 1; zms = min(zms, toc(t0) * 1000);
+  end
+  printf('  %-36s / zeros(%d, 12) %.1f ms = %5.2f (target <= 1.2: %s)\n', L{a, 1}, L{a, 8}, zms, ...
+         L{a, 6} / zms, ifelse(L{a, 6} <= 1.2 * zms, 'met', 'MISSED'));
 end
