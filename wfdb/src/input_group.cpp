@@ -379,17 +379,16 @@ const int32_t *GroupReader::next_slow(int &status) {
         have = base_ + static_cast<long>(buf_samples_ / static_cast<size_t>(fs ? fs : 1));
     }
     const int32_t *p;
-    if (need <= have) {
+    const bool decoded = need <= have;
+    if (decoded) {
         status = static_cast<int>(nsig_);
         if (max_skew_ == 0) {
             p = buf_.data() + static_cast<size_t>(pos_ - base_) * static_cast<size_t>(fs);
         } else {
-            scratch_.resize(static_cast<size_t>(fs));
-            for (const Sig &s : sigs_) {
-                const int32_t *src = buf_.data() + static_cast<size_t>(pos_ + s.skew - base_) * static_cast<size_t>(fs) + s.pos;
-                std::memcpy(scratch_.data() + s.pos, src, static_cast<size_t>(s.spf) * sizeof(int32_t));
-            }
-            p = scratch_.data();
+            // Room for this frame and the window after it, deskewed.
+            deskewed_.resize(static_cast<size_t>(have - pos_) * static_cast<size_t>(fs));
+            deskew(pos_, 1, deskewed_.data());
+            p = deskewed_.data();
         }
         if (pos_ == next_check_ && verify_ && checks_) {
             long next = -1;
@@ -415,15 +414,19 @@ const int32_t *GroupReader::next_slow(int &status) {
         p = scratch_.data();
     }
     ++pos_;
-    // The frames that follow and need neither deskewing nor a checksum test
-    // form the ready window.
-    if (max_skew_ == 0 && status >= 0) {
-        long end = have;
+    // The frames that follow, whose every signal is decoded and that need no
+    // checksum test, form the ready window (deskewed beside this frame).
+    if (status >= 0 && decoded) {
+        long end = have - max_skew_;
         if (next_check_ >= pos_ && next_check_ < end) end = next_check_;
-        if (end > pos_) {
+        if (end > pos_ && max_skew_ == 0) {
             set_window(buf_.data() + static_cast<size_t>(pos_ - base_) * static_cast<size_t>(fs),
                        buf_.data() + static_cast<size_t>(end - base_) * static_cast<size_t>(fs),
                        static_cast<int>(nsig_));
+        } else if (end > pos_) {
+            int32_t *w = deskewed_.data() + fs;
+            deskew(pos_, end - pos_, w);
+            set_window(w, w + static_cast<size_t>(end - pos_) * static_cast<size_t>(fs), static_cast<int>(nsig_));
         } else {
             drop_window();
         }
@@ -431,6 +434,21 @@ const int32_t *GroupReader::next_slow(int &status) {
         drop_window();
     }
     return p;
+}
+
+// Frames [frame, frame + count) with each signal's samples taken `skew`
+// frames later, into out.
+void GroupReader::deskew(long frame, long count, int32_t *out) const {
+    const size_t fs = static_cast<size_t>(frame_size_), n = static_cast<size_t>(count);
+    for (const Sig &s : sigs_) {
+        const int32_t *src = buf_.data() + static_cast<size_t>(frame + s.skew - base_) * fs + s.pos;
+        int32_t *dst = out + s.pos;
+        if (s.spf == 1)
+            for (size_t f = 0; f < n; ++f) dst[f * fs] = src[f * fs];
+        else
+            for (size_t f = 0; f < n; ++f)
+                std::memcpy(dst + f * fs, src + f * fs, static_cast<size_t>(s.spf) * sizeof(int32_t));
+    }
 }
 
 int GroupReader::seek_forward(long frame, unsigned group) {

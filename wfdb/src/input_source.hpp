@@ -165,6 +165,7 @@ private:
     bool fill(long frames_end);
     void decode_more(size_t want_samples);
     void post_process(size_t from, size_t to);
+    void deskew(long frame, long count, int32_t *out) const;
     long long samples_left() const;  // samples the frame limit still allows (limit_ >= 0)
     int seek_forward(long frame, unsigned group);  // seek by reading on (files that cannot seek)
     int frame_status(long frame);
@@ -201,6 +202,7 @@ private:
     size_t skip_samples_ = 0;    // samples to drop after an unaligned seek
     bool eof_ = false;
     std::vector<int32_t> scratch_;
+    std::vector<int32_t> deskewed_;      // deskewed frames: the last delivered and the ready window
     std::vector<uint32_t> position_sums_;  // checksum work space, one per frame position
     std::vector<uint32_t> frame_sums_;     // and four frames' worth of running sums
 };

@@ -295,6 +295,47 @@ TEST_F(Input, SkewReadsAheadAndShortensTheRecord) {
     EXPECT_EQ(wfdbgetskew(1), 0);
 }
 
+// Many refills of a skewed group: every vector deskewed across the buffer's
+// refills, the checksum tested at its frame, seeks, and a deskew changed
+// between reads.
+TEST_F(Input, SkewHoldsAcrossRefillsSeeksAndChanges) {
+    const int frames = 20000, skew[3] = {0, 4, 1};
+    auto value = [](long f, int k) { return static_cast<int>((f * 37 + k * 7919) % 20000) - 10000; };
+    std::vector<int> stream;
+    int sum[3] = {0, 0, 0};
+    for (long f = 0; f < frames; ++f)
+        for (int k = 0; k < 3; ++k) {
+            stream.push_back(value(f, k));
+            sum[k] += value(f, k);
+        }
+    write16("k.dat", stream);
+    auto line = [&](int k, int delta) {
+        return "k.dat 16" + (skew[k] ? ":" + std::to_string(skew[k]) : std::string()) + " 200 12 0 " +
+               std::to_string(value(0, k)) + " " + std::to_string(static_cast<int16_t>((sum[k] + delta) & 0xffff)) +
+               " 0 s" + std::to_string(k) + "\n";
+    };
+    write("k.hea", "k 3 100 20000\n" + line(0, 0) + line(1, 1) + line(2, 0));
+    ASSERT_EQ(open("k"), 3);
+    auto expected = [&](long r, const int *sk) {
+        return std::vector<int>{value(r + sk[0], 0), value(r + sk[1], 1), value(r + sk[2], 2)};
+    };
+    std::vector<int> st;
+    auto rows = read(frames - 3, 3, &st);
+    const long last = frames - 4;  // rows of every signal present: 0 .. frames - 5
+    for (long r = 0; r < last; ++r) {
+        ASSERT_EQ(rows[r], expected(r, skew)) << r;
+        ASSERT_EQ(st[r], r == last - 1 ? -4 : 3) << r;  // signal 1's sum is due at its last frame
+    }
+    EXPECT_EQ(st[last], -1);
+    ASSERT_EQ(isigsettime(12345), 0);
+    EXPECT_EQ(read(1, 3)[0], expected(12345, skew));
+    read(100, 3);
+    const int changed[3] = {0, 4, 0};
+    wfdbsetiskew(2, 0);
+    rows = read(5000, 3);
+    for (long r = 0; r < 5000; ++r) ASSERT_EQ(rows[r], expected(12446 + r, changed)) << r;
+}
+
 TEST_F(Input, ByteOffsetAndStart) {
     write("o.dat", Bytes{0xaa, 0xbb, 0xcc, 0x07, 0x00, 0x08, 0x00});
     write("o.hea", "o 1 100\no.dat 16+3\n");
