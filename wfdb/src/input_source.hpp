@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,8 @@ private:
     SegmentedReader() = default;
     bool open_segment(size_t k, bool reading);
     void close_segment();
+    void pad_segment(long from);  // the current segment as invalid frames from `from` on
+    void end_of_segment_data();
     const int32_t *map_block(int &status);
 
     struct Mapping {
@@ -268,6 +271,8 @@ private:
     std::vector<uint8_t> absent_;  // per layout signal, for the current segment
     bool any_absent_ = false;
     bool failed_ = false;
+    bool seg_length_noted_ = false;  // the segment's own length differs from the master's
+    std::set<size_t> length_warned_;  // segments whose length was reported
 };
 
 // Opens the groups of a header's signals as isigopen does: group by group in

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <set>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -106,24 +107,46 @@ long SegmentedReader::certain_frames() const {
     return window;
 }
 
-bool SegmentedReader::open_segment(size_t k, bool) {
+void SegmentedReader::pad_segment(long from) {
+    close_segment();
+    seg_null_ = true;
+    seg_open_ = true;
+    seg_pos_ = from;
+    present_ = variable_ ? 1 : static_cast<int>(nsig_);
+    // Padded with the last valid values (a gap, not absent signals).
+    std::fill(absent_.begin(), absent_.end(), 0);
+    any_absent_ = false;
+}
+
+bool SegmentedReader::open_segment(size_t k, bool reading) {
     close_segment();
     seg_ = k;
+    seg_length_noted_ = false;
     const SegmentSpec &segment = master_.segments[k];
     if (segment.name == "~") {
-        seg_null_ = true;
-        seg_open_ = true;
-        present_ = variable_ ? 1 : static_cast<int>(nsig_);
-        // Padded with the last valid values (a gap, not absent signals).
-        std::fill(absent_.begin(), absent_.end(), 0);
-        any_absent_ = false;
+        pad_segment(0);
         return true;
     }
     HeaderInfo h;
     if (read_header(segment.name, h, kHeaderInSegment) < 0) return false;
+    // The master header's length of the segment is where seeks place
+    // everything after it, so reading keeps to it too: a segment whose own
+    // header states more frames is read up to that length, one stating
+    // fewer is followed by invalid samples up to it (see next_slow).
+    if (h.nsamp > 0 && segment.nsamp > 0 && h.nsamp != segment.nsamp) {
+        if (length_warned_.insert(k).second)
+            report("%s: segment %s has %ld frames where record %s gives it %ld: read as %ld\n",
+               reading ? "getvec" : "isigsettime", segment.name.c_str(), h.nsamp, master_.name.c_str(),
+               segment.nsamp, segment.nsamp);
+        seg_length_noted_ = true;
+        if (h.nsamp > segment.nsamp) {
+            h.nsamp = segment.nsamp;
+            for (SignalSpec &sig : h.signals) sig.nsamp = std::min(sig.nsamp, segment.nsamp);
+        }
+    }
     GroupOptions o;
     o.verify_checksums = false;
-    o.frame_limit = h.nsamp > 0 ? h.nsamp : -1;
+    o.frame_limit = h.nsamp > 0 ? h.nsamp : (segment.nsamp > 0 ? segment.nsamp : -1);
     o.block_size = block_;
     o.first_signal = first_signal_;
     std::vector<unsigned> opened;
@@ -312,6 +335,24 @@ const int32_t *SegmentedReader::map_block(int &status) {
     return nullptr;
 }
 
+// The current segment's data ended before the frame being read (pos_ - 1):
+// the rest of the length the master header gives it reads as invalid
+// samples, so that every later frame is where a seek finds it. Then the
+// next segment.
+void SegmentedReader::end_of_segment_data() {
+    const SegmentSpec &segment = master_.segments[seg_];
+    const long held = pos_ - 1 - segment.samp0;
+    if (segment.nsamp > 0 && held >= 0 && held < segment.nsamp) {
+        if (!seg_length_noted_ && length_warned_.insert(seg_).second)
+            report("getvec: segment %s ends after %ld of its %ld frames: the rest reads as invalid samples\n",
+                   segment.name.c_str(), held, segment.nsamp);
+        pad_segment(held);
+        return;
+    }
+    close_segment();
+    ++seg_;
+}
+
 const int32_t *SegmentedReader::next_slow(int &status) {
     const size_t nseg = master_.segments.size();
     drop_window();
@@ -358,8 +399,7 @@ const int32_t *SegmentedReader::next_slow(int &status) {
             int st = 0;
             const int32_t *p = groups_[0]->next(st);
             if (st == -1) {
-                close_segment();
-                ++seg_;
+                end_of_segment_data();
                 continue;
             }
             status = st;
@@ -381,8 +421,7 @@ const int32_t *SegmentedReader::next_slow(int &status) {
         }
         if (groups_.empty()) combined = -1;
         if (combined == -1) {
-            close_segment();
-            ++seg_;
+            end_of_segment_data();
             continue;
         }
         status = combined;
@@ -434,7 +473,9 @@ int SegmentedReader::seek(long frame, unsigned group) {
         if (s.nsamp > 0 && s.samp0 <= frame) k = i;
     }
     failed_ = false;
-    if (k != seg_ || !seg_open_) {
+    // A segment read into its padding is opened again for a seek into it.
+    const bool padded = seg_null_ && master_.segments[k].name != "~";
+    if (k != seg_ || !seg_open_ || padded) {
         if (!open_segment(k, false)) {
             report("isigsettime: can't open segment %s\n", master_.segments[k].name.c_str());
             close_segment();
@@ -450,6 +491,12 @@ int SegmentedReader::seek(long frame, unsigned group) {
     int rc = 0;
     for (auto &g : groups_)
         if (g->seek(rel, group) < 0) rc = -1;
+    // Beyond the segment's data but within its length: the padding that a
+    // read reaches there.
+    if (rc < 0 && rel < master_.segments[k].nsamp) {
+        pad_segment(rel);
+        return 0;
+    }
     return rc;
 }
 

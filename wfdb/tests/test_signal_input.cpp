@@ -989,3 +989,66 @@ TEST_F(Input, FailedSeekBeyondAMultiSegmentRecordLeavesTheInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A segment whose own header (or file) disagrees with the length the master
+// header gives it is read to exactly that length: cut where it holds more,
+// followed by invalid samples where it holds fewer, with a warning naming
+// the segment. So a read from any sample gives the rows of the whole read,
+// as seeks place everything by the master header's lengths.
+TEST_F(Input, SegmentLengthsOfTheMasterHeaderHold) {
+    std::vector<int> a, b;
+    for (int i = 0; i < 600; ++i) a.push_back(i + 1);
+    for (int i = 0; i < 300; ++i) b.push_back(1001 + i);
+    write16("a.dat", a);
+    write16("b.dat", b);
+    // a300: 300 frames stated (with a checksum) over a file of 600; a_free:
+    // no length stated; b: 300 frames.
+    int sum300 = 0;
+    for (int i = 0; i < 300; ++i) sum300 += a[static_cast<size_t>(i)];
+    write("a300.hea", "a300 1 100 300\na.dat 16 200 12 0 1 " + std::to_string(static_cast<int16_t>(sum300)) + " 0 x\n");
+    write("a_free.hea", "a_free 1 100\na.dat 16 200 12 0 1\n");
+    write("b.hea", "b 1 100 300\nb.dat 16 200 12 0 1001 0 0 x\n");
+    const int I = WFDB_INVALID_SAMPLE;
+    const struct {
+        const char *record, *master;
+        long length;
+        std::vector<std::pair<long, int>> rows;  // sample, value of the whole read
+        const char *warning;
+    } cases[] = {
+        {"short", "short/2 1 100 900\na300 600\nb 300\n", 900, {{299, 300}, {300, I}, {599, I}, {600, 1001}},
+         "getvec: segment a300 has 300 frames where record short gives it 600: read as 600\n"},
+        {"long", "long/2 1 100 500\na300 200\nb 300\n", 500, {{199, 200}, {200, 1001}, {499, 1300}},
+         "getvec: segment a300 has 300 frames where record long gives it 200: read as 200\n"},
+        {"free", "free/2 1 100 1000\na_free 700\nb 300\n", 1000, {{599, 600}, {600, I}, {699, I}, {700, 1001}},
+         "getvec: segment a_free ends after 600 of its 700 frames: the rest reads as invalid samples\n"},
+        {"cut", "cut/2 1 100 700\na_free 400\nb 300\n", 700, {{399, 400}, {400, 1001}}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.record);
+        reset();
+        write(std::string(c.record) + ".hea", c.master);
+        ASSERT_EQ(open(c.record), 1);
+        std::vector<int> whole, st;
+        WFDB_Sample v[1];
+        int s;
+        while ((s = getvec(v)) > 0) {
+            whole.push_back(v[0]);
+            EXPECT_EQ(s, 1);
+        }
+        EXPECT_EQ(s, -1);
+        if (c.warning) EXPECT_EQ(message(), c.warning);
+        ASSERT_EQ(static_cast<long>(whole.size()), c.length);
+        for (const auto &r : c.rows) EXPECT_EQ(whole[static_cast<size_t>(r.first)], r.second) << r.first;
+        for (long t = 0; t < c.length; t += 37) {
+            ASSERT_EQ(isigsettime(t), 0) << t;
+            const auto got = column(3, 1, 0);
+            for (long k = 0; k < 3 && t + k < c.length; ++k)
+                EXPECT_EQ(got[static_cast<size_t>(k)], whole[static_cast<size_t>(t + k)]) << "from " << t;
+        }
+        EXPECT_EQ(isigsettime(c.length), -1);
+    }
+}
+
+}  // namespace
