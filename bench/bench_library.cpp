@@ -13,6 +13,7 @@
 
 #include <wfdb/wfdb.h>
 #include <wfdb/ecgcodes.h>
+#include <wfdb/vord_extensions.h>
 
 #include <algorithm>
 #include <cmath>
@@ -199,12 +200,6 @@ void BM_plain_decode(benchmark::State &state, const RecordShape *r) {
     }
     per_vector(state, vectors);
 }
-
-extern "C" long long wfdb_read_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out,
-                                    unsigned long long ld, unsigned width, unsigned long long rows,
-                                    int stop_at_zero, int *status, int *given_back);
-extern "C" long long wfdb_rows_left(int (*read)(WFDB_Sample *), int *end_status, long long *certain,
-                                    long long *stated);
 
 // What VORD_getvec(NSIG) asks of the library: the rows left, then all of
 // them straight into a column-major double matrix.

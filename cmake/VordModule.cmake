@@ -29,8 +29,14 @@ if(VORD_INSTALLED_WFDB)
   find_path(WFDB_INSTALLED_INCLUDE_DIR wfdb/wfdb.h HINTS ${WFDB_ROOT}/include REQUIRED NO_CMAKE_PATH)
   find_library(WFDB_INSTALLED_LIBRARY wfdb HINTS ${WFDB_ROOT}/lib REQUIRED NO_CMAKE_PATH)
   get_filename_component(WFDB_INSTALLED_LIBRARY_DIR ${WFDB_INSTALLED_LIBRARY} DIRECTORY)
+  # Our extensions' header (weak declarations, null over that library) from
+  # a folder of its own, searched after the installed headers: that
+  # library's wfdb.h is the one the modules see.
+  set(_vord_extensions_dir ${CMAKE_BINARY_DIR}/vord_extensions/include)
+  configure_file(${PROJECT_SOURCE_DIR}/wfdb/include/wfdb/vord_extensions.h
+                 ${_vord_extensions_dir}/wfdb/vord_extensions.h COPYONLY)
   add_library(vord_wfdb INTERFACE)
-  target_include_directories(vord_wfdb INTERFACE ${WFDB_INSTALLED_INCLUDE_DIR})
+  target_include_directories(vord_wfdb INTERFACE ${WFDB_INSTALLED_INCLUDE_DIR} ${_vord_extensions_dir})
   target_link_libraries(vord_wfdb INTERFACE ${WFDB_INSTALLED_LIBRARY})
   set(VORD_MODULE_RPATH ${WFDB_INSTALLED_LIBRARY_DIR})
   message(STATUS "Modules link the installed WFDB library ${WFDB_INSTALLED_LIBRARY}")

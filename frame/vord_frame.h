@@ -9,6 +9,7 @@
 #pragma once
 
 #include <mex.h>
+#include <wfdb/vord_extensions.h>
 #include <wfdb/wfdb.h>
 
 #include <climits>
@@ -18,11 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-
-// Our library's extension: the write failure that no status has reported yet
-// (the message names the file), or null. Another WFDB library does not have
-// it, and then there is nothing more to ask.
-extern "C" const char *wfdb_write_failure(void) __attribute__((weak));
 
 namespace vord {
 
@@ -458,16 +454,6 @@ inline ElementwiseCall signal_and_values(const char *module, int nrhs, mxArray *
     plhs[0] = make_filled_matrix(rows, cols);
     return ElementwiseCall{trunc_uint(signal), mxGetPr(prhs[1]), mxGetPr(plhs[0]), element_count(prhs[1])};
 }
-
-}  // namespace vord
-
-// Our library converts a whole array in one call (the calibration looked up
-// once); it answers -2 for a function that is not its own (a test double
-// bound under the same name), and other libraries lack it.
-extern "C" int wfdb_convert_amplitudes(const void *function, WFDB_Signal s, const double *in, double *out,
-                                       size_t n) __attribute__((weak));
-
-namespace vord {
 
 // Converts every value of the call with `function` (aduphys, physadu,
 // adumuv or muvadu, as the module is bound to it); `element` converts one

@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-extern "C" long long wfdb_read_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out,
-                                    unsigned long long ld, unsigned width, unsigned long long rows,
-                                    int stop_at_zero, int *status, int *given_back);
+#include <wfdb/vord_extensions.h>
 
 namespace {
 

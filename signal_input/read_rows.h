@@ -1,29 +1,14 @@
 // Shared by VORD_getvec and VORD_getframe: the sample buffer, the counting
 // pass, the output matrix and the row loop. The two modules differ only in
 // the library call that fills a row.
+//
+// Over our library the sizes of a read and whole runs of rows come from its
+// extensions (wfdb/vord_extensions.h, through the frame); with another WFDB
+// library, or a test double bound in its place, the open signals are counted
+// and the row loop below is used.
 #pragma once
 
 #include "vord_frame.h"
-
-// Our library tells how many values one read writes; with another WFDB
-// library these resolve to null and the open signals are counted instead.
-extern "C" int wfdb_input_vector_size(void) __attribute__((weak));
-extern "C" int wfdb_input_frame_size(void) __attribute__((weak));
-// Our library also reads whole runs of rows straight into the matrix (see
-// signal_input.cpp); they answer -2 for a reader that is not the library's
-// own (a test double bound under the same name), and other libraries lack
-// them: the row loop below is then used.
-extern "C" long long wfdb_rows_left(int (*read)(WFDB_Sample *), int *end_status, long long *certain,
-                                    long long *stated) __attribute__((weak));
-extern "C" long long wfdb_read_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out,
-                                    unsigned long long ld, unsigned width, unsigned long long rows,
-                                    int stop_at_zero, int *status, int *given_back) __attribute__((weak));
-
-// Our library positions the input at sample 0 as a fresh open does, the
-// checks of stated lengths and checksums that any seek turns off made again
-// (-2 for a reader that is not its own); with another library the
-// whole-record read starts with isigsettime(0).
-extern "C" int wfdb_restart_input(int (*read)(WFDB_Sample *)) __attribute__((weak));
 
 namespace vord_input {
 

@@ -1,13 +1,10 @@
 // VORD_putvec: writes the rows of a matrix as sample vectors to the open
 // output signals, one putvec call per row (over our library, the whole matrix
 // in one call that does the same).
+//
+// Without our library's extensions (another WFDB library) the frame check is
+// skipped and the rows go one putvec call each.
 #include "vord_frame.h"
-
-// Our library's extensions; another WFDB library may not have them, and then
-// the frame check is skipped and the rows go one putvec call each.
-extern "C" int wfdb_output_frame_size(void) __attribute__((weak));
-extern "C" int wfdb_putvec_columns(const double *data, unsigned long rows, unsigned long columns,
-                                   unsigned long *done) __attribute__((weak));
 
 namespace {
 void check_status(int status) {

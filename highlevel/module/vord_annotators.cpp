@@ -2,13 +2,8 @@
 // output annotators, or [-1 -1] over a WFDB library that cannot tell.
 #include "vord_frame.h"
 
-// Our library's extension; null with another WFDB library.
-extern "C" int wfdb_annotator_count(int output) __attribute__((weak));
-
-// A weak reference alone does not make the module need the library (the
-// linker drops it as unneeded), and the extension would then resolve only
-// when another module had loaded the library first. This strong reference
-// keeps the library a dependency of the module.
+// Keeps the library a dependency of the module, so that the weak reference
+// to wfdb_annotator_count resolves (see wfdb/vord_extensions.h).
 __attribute__((used)) static FINT (*const vord_needs_wfdb)(char *, WFDB_Anninfo *, unsigned) = annopen;
 
 void mexFunction(int, mxArray *plhs[], int, const mxArray *[]) {

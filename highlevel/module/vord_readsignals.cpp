@@ -10,17 +10,8 @@
 
 #include "vord_frame.h"
 
-// Our library's extensions (signal_input.cpp); null with another library.
-extern "C" int wfdb_input_vector_size(void) __attribute__((weak));
-extern "C" long long wfdb_rows_left(int (*read)(WFDB_Sample *), int *end_status, long long *certain,
-                                    long long *stated) __attribute__((weak));
-extern "C" long long wfdb_read_columns(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out,
-                                       unsigned long long ld, const unsigned *columns, unsigned ncols,
-                                       int physical, unsigned long long rows, int stop_at_zero,
-                                       int *status) __attribute__((weak));
-
 // Keeps the library a dependency of the module, so that the weak references
-// resolve (see vord_annotators.cpp).
+// to the extensions resolve (see wfdb/vord_extensions.h).
 __attribute__((used)) static int (*const vord_needs_wfdb)(WFDB_Sample *) = getvec;
 
 namespace {

@@ -12,6 +12,7 @@
 // By default the scenarios that pass today; --pending only those marked
 // pending (write paths whose failures are not yet all reported), --all every
 // one; names select scenarios by prefix.
+#include <wfdb/vord_extensions.h>
 #include <wfdb/wfdb.h>
 
 #include "fault_shim.h"
@@ -33,9 +34,6 @@
 #include <string>
 #include <vector>
 
-// Our library's report of write failures that void calls (wfdbflush,
-// wfdbquit, oannclose) cannot return; absent from other libraries.
-extern "C" const char *wfdb_write_failure(void) __attribute__((weak));
 // The info-file writer of newer libraries; wfdb.h of the 10.4 interface
 // does not declare it.
 extern "C" int setinfo(char *record);

@@ -15,13 +15,12 @@
 #include <string>
 #include <vector>
 
+#include <wfdb/vord_extensions.h>
 #include <wfdb/wfdb.h>
 
 #include "harness.hpp"
 #include "scratch.hpp"
 
-extern "C" int wfdb_input_vector_size(void);
-extern "C" int wfdb_input_frame_size(void);
 
 using namespace vordtest;
 

@@ -123,7 +123,7 @@ int convert(const void *function, WFDB_Signal s, const double *in, double *out, 
 
 }  // namespace
 
-// Extension of this library: converts n values for signal s with
+// Extension of this library (wfdb/vord_extensions.h): converts n values for signal s with
 // `function` (the caller's aduphys, physadu, adumuv or muvadu), the
 // calibration looked up once. Each value goes in as the scalar call takes
 // it (signed 32-bit truncation, INT_MIN where out of range or NaN, for the

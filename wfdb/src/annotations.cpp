@@ -624,7 +624,7 @@ WFDB_API WFDB_Frequency getafreq(void) {
     return guarded("getafreq", 0.0, [] { return state().out_freq; });
 }
 
-// Extension of this library (not in wfdb.h): the number of open input
+// Extension of this library (wfdb/vord_extensions.h): the number of open input
 // annotators (output 0) or output annotators (output 1), which are the
 // number the next annotator opened with a '+' record name gets.
 WFDB_API int wfdb_annotator_count(int output) {

@@ -33,10 +33,7 @@ void report_write_failure(const char *format, ...) __attribute__((format(printf,
 bool write_failure_kept();
 void forget_write_failure();
 
-// The public extension `const char *wfdb_write_failure(void)` (messages.cpp):
-// the message, naming the file, of the earliest write failure that no status
-// has reported yet, or null when everything written so far reached its file.
-// A call clears it. A failure returned as a negative status (putvec, putann,
-// putinfo, newheader, ...) is reported by that status and is not kept.
+// The public extension wfdb_write_failure (messages.cpp, declared in
+// wfdb/vord_extensions.h) hands out the failure kept here and clears it.
 
 }  // namespace wfdb

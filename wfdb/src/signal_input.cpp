@@ -918,7 +918,7 @@ WFDB_API int wfdbinit(char *record, WFDB_Anninfo *aiarray, unsigned nann, WFDB_S
     });
 }
 
-// Extensions of this library (not in wfdb.h) for callers that size sample
+// Extensions of this library (wfdb/vord_extensions.h) for callers that size sample
 // buffers: the values one getvec call writes and the samples one getframe
 // call writes for the signals open now.
 WFDB_API int wfdb_input_vector_size(void) {

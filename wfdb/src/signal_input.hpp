@@ -60,9 +60,8 @@ struct InputState {
     bool info_collected = false;
 };
 
-// The public extensions `int wfdb_input_vector_size(void)` and
-// `int wfdb_input_frame_size(void)` (signal_input.cpp) tell how many values
-// one getvec / getframe call writes.
+// The public extensions defined here (wfdb_input_vector_size,
+// wfdb_input_frame_size) are declared in wfdb/vord_extensions.h.
 
 // What other concerns ask of the open input signals.
 unsigned input_signal_count();  // open input signals (a variable layout's signals)

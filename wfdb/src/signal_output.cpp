@@ -768,7 +768,7 @@ WFDB_API int setobsize(int size) {
     });
 }
 
-// Our extension: the number of samples one putvec call takes from its
+// Our extension (wfdb/vord_extensions.h): the number of samples one putvec call takes from its
 // vector (the spf sum of the open output signals), so that callers holding a
 // shorter buffer can refuse before the library reads past it.
 WFDB_API int wfdb_output_frame_size(void) {
@@ -830,7 +830,7 @@ void append_rows(OutputState &o, const double *data, size_t nrows, size_t first_
 }  // namespace
 }  // namespace wfdb
 
-// Our extension: writes the rows of a rows-by-columns matrix of doubles,
+// Our extension (wfdb/vord_extensions.h): writes the rows of a rows-by-columns matrix of doubles,
 // stored column by column, as `rows` putvec calls of its rows would (every
 // element by signed 32-bit truncation: the fraction dropped, values outside
 // the 32-bit range, infinities and NaN as INT_MIN), with the same values,

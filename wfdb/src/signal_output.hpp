@@ -110,17 +110,8 @@ long output_durable_frames(std::vector<long> &checksums);
 bool output_signals_held();
 void output_close_all();  // flushes and closes every output signal (wfdbquit, exit)
 
-// The public extension `int wfdb_output_frame_size(void)` (signal_output.cpp)
-// gives the number of samples one putvec call takes.
-// The public extension `int wfdb_putvec_columns(const double *data,
-// unsigned long rows, unsigned long columns, unsigned long *done)`
-// (signal_output.cpp) writes a column-major matrix of doubles as that many
-// putvec calls of its rows would (signed 32-bit truncation of each element),
-// in blocks: same values, statuses and messages; it stops at the first
-// negative status, returns the last row's status and sets *done to the rows
-// handed over.
-// The public extension `const char *wfdb_write_failure(void)` (messages.cpp,
-// declared in messages.hpp) gives the write failure no status has reported.
+// The public extensions defined here (wfdb_output_frame_size,
+// wfdb_putvec_columns) are declared in wfdb/vord_extensions.h.
 
 // Frames written to open output signal s, and the sum of its stored values
 // (the header's checksum is its low 16 bits); 0 when s is not open.

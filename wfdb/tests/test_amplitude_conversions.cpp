@@ -1,6 +1,7 @@
 // aduphys, physadu, adumuv and muvadu against the library's documented results.
 #include <gtest/gtest.h>
 
+#include <wfdb/vord_extensions.h>
 #include <wfdb/wfdb.h>
 
 #include <climits>
@@ -122,9 +123,6 @@ TEST_F(AmplitudeFiles, CalibrationOfOpenInputSignals) {
 }
 
 }  // namespace
-
-extern "C" int wfdb_convert_amplitudes(const void *function, WFDB_Signal s, const double *in, double *out,
-                                       size_t n);
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "output_fixture.hpp"
+#include <wfdb/vord_extensions.h>
 
-extern "C" const char *wfdb_write_failure(void);
+#include "output_fixture.hpp"
 
 namespace {
 

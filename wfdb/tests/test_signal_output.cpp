@@ -9,8 +9,7 @@
 #include <random>
 
 #include "signal_output.hpp"
-
-extern "C" int wfdb_output_frame_size(void);
+#include <wfdb/vord_extensions.h>
 
 using namespace output_test;
 

@@ -13,16 +13,9 @@
 #include <immintrin.h>
 #endif
 
-#include "output_fixture.hpp"
+#include <wfdb/vord_extensions.h>
 
-extern "C" long long wfdb_read_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out,
-                                    unsigned long long ld, unsigned width, unsigned long long rows,
-                                    int stop_at_zero, int *status, int *given_back);
-extern "C" long long wfdb_read_columns(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out,
-                                       unsigned long long ld, const unsigned *columns, unsigned ncols,
-                                       int physical, unsigned long long rows, int stop_at_zero, int *status);
-extern "C" int wfdb_convert_amplitudes(const void *function, WFDB_Signal s, const double *in, double *out,
-                                       size_t n);
+#include "output_fixture.hpp"
 
 using namespace output_test;
 

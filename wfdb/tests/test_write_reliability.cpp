@@ -15,12 +15,7 @@
 #include "output_fixture.hpp"
 
 #include <wfdb/ecgcodes.h>
-
-extern "C" {
-const char *wfdb_write_failure(void);
-int wfdb_putvec_columns(const double *data, unsigned long rows, unsigned long columns, unsigned long *done);
-int wfdb_output_frame_size(void);
-}
+#include <wfdb/vord_extensions.h>
 
 namespace {
 
