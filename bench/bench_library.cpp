@@ -13,6 +13,7 @@
 
 #include <wfdb/wfdb.h>
 #include <wfdb/ecgcodes.h>
+#define VORD_EXTENSIONS_REQUIRED  // these calls are ours
 #include <wfdb/vord_extensions.h>
 
 #include <algorithm>

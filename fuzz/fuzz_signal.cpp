@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#define VORD_EXTENSIONS_REQUIRED  // these calls are ours
 #include <wfdb/vord_extensions.h>
 
 namespace {

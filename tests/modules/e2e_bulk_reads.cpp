@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#define VORD_EXTENSIONS_REQUIRED  // these calls are ours
 #include <wfdb/vord_extensions.h>
 #include <wfdb/wfdb.h>
 

@@ -5,6 +5,8 @@
 #include "instance.hpp"
 
 #include <wfdb/wfdb.h>
+#define VORD_EXTENSIONS_REQUIRED  // defined here: checked against their declarations
+#include "wfdb/vord_extensions.h"
 
 #include <climits>
 #include <cstddef>

@@ -4,6 +4,8 @@
 #include "annotations.hpp"
 #include "conversions.hpp"
 #include "instance.hpp"
+#define VORD_EXTENSIONS_REQUIRED  // defined here: checked against their declarations
+#include "wfdb/vord_extensions.h"
 
 #include <wfdb/ecgcodes.h>
 

@@ -1,4 +1,6 @@
 #include "instance.hpp"
+#define VORD_EXTENSIONS_REQUIRED  // defined here: checked against their declarations
+#include "wfdb/vord_extensions.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -22,6 +22,8 @@
 #include "codec.hpp"
 #include "instance.hpp"
 #include "wfdb/wfdb.h"
+#define VORD_EXTENSIONS_REQUIRED  // defined here: checked against their declarations
+#include "wfdb/vord_extensions.h"
 
 namespace wfdb {
 namespace {

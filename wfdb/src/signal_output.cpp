@@ -20,6 +20,8 @@
 #include "header.hpp"
 #include "instance.hpp"
 #include "wfdb/wfdb.h"
+#define VORD_EXTENSIONS_REQUIRED  // defined here: checked against their declarations
+#include "wfdb/vord_extensions.h"
 
 namespace wfdb {
 

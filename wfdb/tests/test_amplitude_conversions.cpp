@@ -1,6 +1,7 @@
 // aduphys, physadu, adumuv and muvadu against the library's documented results.
 #include <gtest/gtest.h>
 
+#define VORD_EXTENSIONS_REQUIRED  // these calls are ours
 #include <wfdb/vord_extensions.h>
 #include <wfdb/wfdb.h>
 

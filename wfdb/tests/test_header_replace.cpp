@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#define VORD_EXTENSIONS_REQUIRED  // these calls are ours
 #include <wfdb/vord_extensions.h>
 
 #include "output_fixture.hpp"

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "signal_output.hpp"
+#define VORD_EXTENSIONS_REQUIRED  // these calls are ours
 #include <wfdb/vord_extensions.h>
 
 using namespace output_test;

@@ -13,6 +13,7 @@
 #include <immintrin.h>
 #endif
 
+#define VORD_EXTENSIONS_REQUIRED  // these calls are ours
 #include <wfdb/vord_extensions.h>
 
 #include "output_fixture.hpp"

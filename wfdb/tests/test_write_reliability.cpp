@@ -15,6 +15,7 @@
 #include "output_fixture.hpp"
 
 #include <wfdb/ecgcodes.h>
+#define VORD_EXTENSIONS_REQUIRED  // these calls are ours
 #include <wfdb/vord_extensions.h>
 
 namespace {

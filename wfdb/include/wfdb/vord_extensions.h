@@ -8,6 +8,13 @@
  * interface, as the note "Without it" of each call says. The header needs
  * nothing of our library to exist, only wfdb.h (ours or another's).
  *
+ * Code that needs our library (its own sources, its tests, benchmarks and
+ * fuzz targets) defines VORD_EXTENSIONS_REQUIRED before including: the
+ * declarations are then plain, a call missing is a link error, a static
+ * build of the library links in the code that defines them (a weak
+ * reference alone would leave it out, and the name null), and the
+ * library's definitions are checked against them.
+ *
  * A module that reaches the library through weak references alone does not
  * depend on it (the linker drops a library nothing needs), and the names
  * would then resolve only when another module had loaded the library first;
@@ -31,6 +38,12 @@
 
 #include <wfdb/wfdb.h>
 
+#ifdef VORD_EXTENSIONS_REQUIRED
+#define VORD_EXTENSION
+#else
+#define VORD_EXTENSION __attribute__((weak))
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -40,18 +53,18 @@ extern "C" {
 /* The values one getvec call writes for the input signals open now (0 when
  * none is open). Without it: count the open signals (findsig("k") returns k
  * exactly when k is below their number). */
-int wfdb_input_vector_size(void) __attribute__((weak));
+VORD_EXTENSION int wfdb_input_vector_size(void);
 
 /* The samples one getframe call writes for the input signals open now.
  * Without it: the open signals times the largest samples per frame (getspf
  * in high-resolution mode). */
-int wfdb_input_frame_size(void) __attribute__((weak));
+VORD_EXTENSION int wfdb_input_frame_size(void);
 
 /* The samples one putvec call takes from its vector: the sum of the samples
  * per frame of the open output signals (0 when none is open), so that a
  * caller holding a shorter vector can refuse before the library reads past
  * it. Without it: the caller cannot check, and passes the vector as it is. */
-int wfdb_output_frame_size(void) __attribute__((weak));
+VORD_EXTENSION int wfdb_output_frame_size(void);
 
 /* ---- bulk reads ---- */
 
@@ -62,7 +75,7 @@ int wfdb_output_frame_size(void) __attribute__((weak));
  * read ends in the failure the record holds. Returns 0; -1 where a signal
  * file cannot be positioned (a pipe is read on); -2 (nothing done) when
  * `read` is not this library's. Without it: isigsettime(0). */
-int wfdb_restart_input(int (*read)(WFDB_Sample *)) __attribute__((weak));
+VORD_EXTENSION int wfdb_restart_input(int (*read)(WFDB_Sample *));
 
 /* How many reads with `read` (this library's getvec or getframe) succeed
  * from the current position before the first read that does not, where the
@@ -74,8 +87,8 @@ int wfdb_restart_input(int (*read)(WFDB_Sample *)) __attribute__((weak));
  * reads the headers state from here (-1: none), a guess where the count is
  * not known. Each pointer may be null.
  * Without it: read row by row until the status ends the data. */
-long long wfdb_rows_left(int (*read)(WFDB_Sample *), int *end_status, long long *certain,
-                         long long *stated) __attribute__((weak));
+VORD_EXTENSION long long wfdb_rows_left(int (*read)(WFDB_Sample *), int *end_status, long long *certain,
+                                        long long *stated);
 
 /* Makes up to `rows` reads with `read` (this library's getvec or getframe)
  * into `buffer` (room for one read), storing the first `width` values of
@@ -88,9 +101,9 @@ long long wfdb_rows_left(int (*read)(WFDB_Sample *), int *end_status, long long 
  * Returns the reads stored, or -2 (nothing read) when `read` is not this
  * library's. The values and statuses are those of the same reads made one
  * call each. Without it: one read call per row, copied into the matrix. */
-long long wfdb_read_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out, unsigned long long ld,
-                         unsigned width, unsigned long long rows, int stop_at_zero, int *status,
-                         int *given_back) __attribute__((weak));
+VORD_EXTENSION long long wfdb_read_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out,
+                                        unsigned long long ld, unsigned width, unsigned long long rows,
+                                        int stop_at_zero, int *status, int *given_back);
 
 /* As wfdb_read_rows with this library's getvec (given as `read`), storing
  * value columns[i] of each read as column i: in physical units when
@@ -99,9 +112,10 @@ long long wfdb_read_rows(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double
  * (nothing read) when `read` is not this library's getvec, -3 when a column
  * names no open input signal. Without it: getvec row by row, then aduphys
  * for each value. */
-long long wfdb_read_columns(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out, unsigned long long ld,
-                            const unsigned *columns, unsigned ncols, int physical, unsigned long long rows,
-                            int stop_at_zero, int *status) __attribute__((weak));
+VORD_EXTENSION long long wfdb_read_columns(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out,
+                                           unsigned long long ld, const unsigned *columns, unsigned ncols,
+                                           int physical, unsigned long long rows, int stop_at_zero,
+                                           int *status);
 
 /* ---- bulk writes ---- */
 
@@ -116,8 +130,8 @@ long long wfdb_read_columns(int (*read)(WFDB_Sample *), WFDB_Sample *buffer, dou
  * handed over (that failure, or the last row's own status; 0 when rows is
  * 0) and sets *done to the number of rows handed over, the failed one
  * included. Without it: one putvec call per row. */
-int wfdb_putvec_columns(const double *data, unsigned long rows, unsigned long columns,
-                        unsigned long *done) __attribute__((weak));
+VORD_EXTENSION int wfdb_putvec_columns(const double *data, unsigned long rows, unsigned long columns,
+                                       unsigned long *done);
 
 /* ---- conversions ---- */
 
@@ -128,8 +142,8 @@ int wfdb_putvec_columns(const double *data, unsigned long rows, unsigned long co
  * result comes back as a double, the bits of the scalar call. Returns 0, or
  * -2 (nothing converted) when `function` is not one of this library's.
  * Without it: the scalar call for each value. */
-int wfdb_convert_amplitudes(const void *function, WFDB_Signal s, const double *in, double *out,
-                            size_t n) __attribute__((weak));
+VORD_EXTENSION int wfdb_convert_amplitudes(const void *function, WFDB_Signal s, const double *in, double *out,
+                                           size_t n);
 
 /* ---- state the reference interface does not tell ---- */
 
@@ -140,13 +154,13 @@ int wfdb_convert_amplitudes(const void *function, WFDB_Signal s, const double *i
  * next call. A failure returned as a negative status (putvec, putann,
  * putinfo, newheader, ...) is reported by that status and is not kept.
  * Without it: there is nothing more to ask. */
-const char *wfdb_write_failure(void) __attribute__((weak));
+VORD_EXTENSION const char *wfdb_write_failure(void);
 
 /* The number of open input annotators (output 0) or output annotators
  * (output 1), which is the number the next annotator opened with a '+'
  * record name gets. Without it: the count cannot be told (the caller
  * reports -1). */
-int wfdb_annotator_count(int output) __attribute__((weak));
+VORD_EXTENSION int wfdb_annotator_count(int output);
 
 #ifdef __cplusplus
 }
