@@ -60,7 +60,7 @@ struct InputState {
     bool info_collected = false;
 };
 
-// The public extensions defined here (wfdb_input_vector_size,
+// The public extensions of signal_input.cpp (wfdb_input_vector_size,
 // wfdb_input_frame_size) are declared in wfdb/vord_extensions.h.
 
 // What other concerns ask of the open input signals.
@@ -68,6 +68,14 @@ unsigned input_signal_count();  // open input signals (a variable layout's signa
 // Gain (0 kept as 0) and baseline of open input signal s; false if s is not open.
 bool input_signal_calibration(unsigned s, double &gain, int &baseline);
 long input_time();              // frame number of the next input frame
+// For the bulk reads (bulk_read.cpp), which read the same state as getvec:
+void input_settle();            // gives getvec's window of frames back to its source
+bool input_resampling();        // setifreq set a frequency other than the record's
+int input_no_signals_status();  // what a read gives with no input signals open
+// Every input signal back at sample 0 as isigopen left it, with the checks
+// of stated lengths and checksums that seeks turn off; -1 where a signal file
+// cannot be positioned.
+int input_restart();
 void input_close_all();         // closes every input signal and forgets the info strings (wfdbquit)
 
 }  // namespace wfdb

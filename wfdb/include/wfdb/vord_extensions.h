@@ -66,7 +66,7 @@ VORD_EXTENSION int wfdb_input_frame_size(void);
  * it. Without it: the caller cannot check, and passes the vector as it is. */
 VORD_EXTENSION int wfdb_output_frame_size(void);
 
-/* ---- bulk reads ---- */
+/* ---- bulk reads (wfdb/src/bulk_read.cpp) ---- */
 
 /* Positions every input signal at sample 0 as isigopen leaves a record, for
  * a whole-record read with `read` (this library's getvec or getframe): the
