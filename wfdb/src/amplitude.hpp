@@ -1,6 +1,6 @@
 // The calibration of an input signal and the conversion of its samples to
 // physical units, shared by aduphys (amplitude_conversions.cpp) and the bulk
-// reads that store rows in physical units (signal_input.cpp), so that both
+// reads that store rows in physical units (vector_conversions.cpp), so that both
 // give the same bits.
 #pragma once
 
