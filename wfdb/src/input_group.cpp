@@ -166,8 +166,22 @@ void GroupReader::post_process(size_t from, size_t to) {
     const size_t fs = static_cast<size_t>(frame_size_);
     int32_t *v = buf_.data();
     if (fmt_ == 8 && from < to) {
-        size_t phase = from % fs;
-        for (size_t i = from; i < to; ++i) {
+        // The running values in locals (a store through v may not alias
+        // them): whole frames of one sample per signal two signals at a time.
+        size_t i = from, phase = from % fs;
+        if (phase == 0 && fs == sigs_.size() && fs <= 2) {
+            int32_t a = sigs_[0].running, b = fs == 2 ? sigs_[1].running : 0;
+            if (fs == 1)
+                for (; i < to; ++i) v[i] = a += v[i];
+            else
+                for (; i + 2 <= to; i += 2) {
+                    v[i] = a += v[i];
+                    v[i + 1] = b += v[i + 1];
+                }
+            sigs_[0].running = a;
+            if (fs == 2) sigs_[1].running = b;
+        }
+        for (; i < to; ++i) {
             Sig &s = sigs_[static_cast<size_t>(sig_of_pos_[phase])];
             s.running += v[i];
             v[i] = s.running;

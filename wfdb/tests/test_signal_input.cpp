@@ -162,6 +162,37 @@ TEST_F(Input, Format8FirstDifferences) {
     EXPECT_EQ(column(2, 1, 0), (std::vector<int>{0, 1}));
 }
 
+// Long format-8 groups of one and two signals (and one of spf 2): the
+// running values carry across refills, each signal from its own initval.
+TEST_F(Input, Format8RunningValuesAcrossRefills) {
+    const int frames = 20000;
+    auto diff = [](long i) { return static_cast<int>((i * 29) % 255) - 127; };
+    Bytes b;
+    for (long i = 0; i < 2 * frames; ++i) b.push_back(static_cast<unsigned char>(diff(i) & 0xff));
+    write("e.dat", b);
+    write("e1.hea", "e1 1 100\ne.dat 8 200 12 0 5\n");
+    write("e2.hea", "e2 2 100\ne.dat 8 200 12 0 5\ne.dat 8 200 12 0 -7\n");
+    write("e3.hea", "e3 1 100\ne.dat 8x2 200 12 0 5\n");
+    for (const char *record : {"e1", "e2", "e3"}) {
+        SCOPED_TRACE(record);
+        const int nsig = std::string(record) == "e2" ? 2 : 1;
+        ASSERT_EQ(open(record), nsig);
+        std::vector<long> running = {5, -7};
+        std::vector<int> st;
+        const long rows = std::string(record) == "e1" ? 2 * frames : frames;
+        const int per = std::string(record) == "e3" ? 2 : 1;
+        auto got = read(static_cast<int>(rows), nsig * per, &st, true);
+        for (long r = 0; r < rows; ++r) {
+            for (int k = 0; k < nsig; ++k)
+                for (int j = 0; j < per; ++j) running[k] += diff((r * nsig + k) * per + j);
+            ASSERT_EQ(st[r], nsig) << r;
+            for (int k = 0; k < nsig; ++k)
+                ASSERT_EQ(got[r][k * per + per - 1], running[k]) << r << " signal " << k;
+        }
+        wfdbquit();
+    }
+}
+
 TEST_F(Input, InvalidCodesAndPadding) {
     // Format 212: -2048 (invalid), 5 | 7 (a short unit); initval 3.
     write("i.dat", Bytes{0x00, 0x08, 0x05, 0x07, 0x00});
