@@ -4,6 +4,8 @@
 // for many bytes at a time, never one sample's worth.
 #pragma once
 
+#include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,10 +18,31 @@ namespace wfdb {
 // Local files the library holds open for reading, by device and inode: an
 // output is never created over one of them (that would truncate the data
 // being read).
+// A remote answer remembered for a short while: a small file (whole, or its
+// first page), a file the server does not have, or a server that could not
+// be reached or stalled.
+struct RemoteAnswer {
+    std::string key;       // the address; for a server, its "scheme://host:port"
+    bool missing = false;  // no such file, or (for a server) none usable
+    std::string bytes;     // the file's first bytes (all of them when size says so)
+    uint64_t size = 0;     // the file's length
+    std::chrono::steady_clock::time_point until;
+};
+
 struct FileState {
     std::vector<std::pair<uint64_t, uint64_t>> open_inputs;
     unsigned long replacements = 0;  // temporary files made so far (their names)
+    std::vector<RemoteAnswer> remote_answers;  // latest first, a few dozen at most
+    // Set by wfdb_set_interrupt (also from a signal handler): every remote
+    // request stops at once while it is set.
+    volatile std::sig_atomic_t interrupt = 0;
+    // The host's own "interrupt pending" flag, where the host has one.
+    const volatile std::sig_atomic_t *host_interrupt = nullptr;
+    bool host_interrupt_looked_up = false;
 };
+
+// Forgets every remembered remote answer (another path, another server).
+void forget_remote_answers();
 
 class InputFile {
 public:
@@ -130,7 +153,9 @@ public:
 std::unique_ptr<ReplacementFile> open_replacement(const std::string &type, const std::string &record);
 
 // Opens an http or https address for reading, with range requests where the
-// server supports them. Returns null when the address cannot be read.
+// server supports them. Returns null when the address cannot be read. The
+// rules (bounds in time and size, remembered answers, interrupts) are at the
+// top of remote.cpp.
 std::unique_ptr<InputFile> open_remote(const std::string &url);
 
 }  // namespace wfdb

@@ -215,8 +215,10 @@ WFDB_API void setwfdb(char *database_path_string) {
         ::setenv("WFDBANNSORT", "1", 0);
         ::setenv("WFDBGVMODE", "0", 0);
         set_path(instance().path, value);
-        // Another path: where records were found no longer holds.
+        // Another path: where records were found, and what servers
+        // answered, no longer holds.
         instance().path.homes.clear();
+        forget_remote_answers();
     });
 }
 

@@ -5,18 +5,41 @@
 // Every request ends in bounded time, whatever the server does: a connection
 // (name lookup included) must be made within T seconds, and a request fails
 // when it moves less than 1 KiB in 2T seconds (a server that stalls or
-// trickles); T is WFDB_NET_TIMEOUT, 5 by default. An answer is used only when
-// it is exactly what was asked for: a partial answer must carry the range
-// asked for and exactly its bytes, an answer longer than it may be is refused
-// as soon as its Content-Length says so, and a body cut short fails. A server
-// that cannot be reached, or has no such file (404, 410), fails silently (the
-// lookup goes on); any other failure is reported, naming the address.
+// trickles); T is WFDB_NET_TIMEOUT, 5 by default. A file's requests together
+// are bounded too: they may take 4T seconds plus one second per 8 KiB of the
+// file asked for, so a server that drips just fast enough for each request
+// still fails in bounded time (a 40 KiB header: 25 s at most). An answer is used only
+// when it is exactly what was asked for: a partial answer must carry the
+// range asked for and exactly its bytes, an answer longer than it may be is
+// refused as soon as its Content-Length says so (one too large to count
+// included), and a body cut short fails. A server that cannot be reached, or
+// has no such file (404, 410), fails silently (the lookup goes on); any other
+// failure is reported, naming the address.
+//
+// For T seconds after an answer it is remembered, so that one read of a
+// record (its header read by several calls, info files looked for along the
+// path) asks each address once: a file of up to 256 KiB (whole once read to
+// its end, else its first page), a file that failed or that the server does
+// not have, and a server that could not be reached or stalled (its other
+// addresses then fail at once, quietly).
+// setwfdb forgets them all.
+//
+// A request stops within about a second when the host asks for an interrupt:
+// through the extension wfdb_set_interrupt(1) (safe in a signal handler;
+// requests keep failing until wfdb_set_interrupt(0)), or, in GNU Octave, on
+// Octave's own pending-interrupt flag, which its Ctrl-C handler sets while a
+// module runs.
 #include "files.hpp"
 #include "messages.hpp"
 
+#include "instance.hpp"
+
 #include <curl/curl.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -34,7 +57,61 @@ constexpr uint64_t largest_request = 16u << 20;   // bytes asked for in one rang
 constexpr size_t largest_whole = size_t(1) << 30;  // a whole-file answer larger than this fails
 constexpr int max_redirects = 5;
 constexpr long default_timeout = 5;   // seconds; see the top of this file
+constexpr double whole_file_windows = 4;          // a file's requests: 4T seconds, plus ...
 constexpr long largest_timeout = 3600;
+constexpr double slowest_average = 8192;          // ... one second per this many bytes
+constexpr size_t largest_remembered = 256 << 10;  // whole files remembered up to this size
+constexpr size_t most_remembered = 32;
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_between(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// True while the host asks for an interrupt (see the top of this file).
+bool interrupt_pending() {
+    FileState &f = instance().files;
+    if (f.interrupt) return true;
+    if (!f.host_interrupt_looked_up) {
+        f.host_interrupt_looked_up = true;
+        f.host_interrupt = static_cast<const volatile std::sig_atomic_t *>(
+            ::dlsym(RTLD_DEFAULT, "octave_interrupt_state"));
+    }
+    return f.host_interrupt && *f.host_interrupt > 0;
+}
+
+// "scheme://host:port" of an address: what a server's remembered failure covers.
+std::string server_of(const std::string &url) {
+    size_t host = url.find("://");
+    if (host == std::string::npos) return url;
+    size_t end = url.find('/', host + 3);
+    return end == std::string::npos ? url : url.substr(0, end);
+}
+
+const RemoteAnswer *remembered(const std::string &key) {
+    std::vector<RemoteAnswer> &all = instance().files.remote_answers;
+    const Clock::time_point now = Clock::now();
+    all.erase(std::remove_if(all.begin(), all.end(), [&](const RemoteAnswer &a) { return a.until <= now; }),
+              all.end());
+    for (const RemoteAnswer &a : all)
+        if (a.key == key) return &a;
+    return nullptr;
+}
+
+void remember(const std::string &key, bool missing, std::string bytes, uint64_t size, long lifetime) {
+    std::vector<RemoteAnswer> &all = instance().files.remote_answers;
+    all.erase(std::remove_if(all.begin(), all.end(), [&](const RemoteAnswer &a) { return a.key == key; }),
+              all.end());
+    RemoteAnswer a;
+    a.key = key;
+    a.missing = missing;
+    a.bytes = std::move(bytes);
+    a.size = size;
+    a.until = Clock::now() + std::chrono::seconds(lifetime);
+    all.insert(all.begin(), std::move(a));
+    if (all.size() > most_remembered) all.pop_back();
+}
 
 // WFDB_NET_TIMEOUT: the longest wait for a connection, in seconds.
 long net_timeout() {
@@ -154,8 +231,11 @@ size_t on_header(char *data, size_t size, size_t count, void *user) {
         if (p && parse_number(p, end, code) && code < 1000) r->status = static_cast<long>(code);
     } else if (starts_with_nocase(data, n, "content-length:")) {
         const char *p = data + 15;
+        while (p < end && *p == ' ') ++p;
+        const bool has_digits = p < end && std::isdigit(static_cast<unsigned char>(*p));
         uint64_t length = 0;
-        if (r->keeps_body() && parse_number(p, end, length) && length > r->limit()) {
+        // Digits too many to count are a length beyond any limit.
+        if (r->keeps_body() && has_digits && (!parse_number(p, end, length) || length > r->limit())) {
             r->oversize = true;
             return 0;  // refused before any of it arrives
         }
@@ -176,10 +256,77 @@ size_t on_header(char *data, size_t size, size_t count, void *user) {
     return n;
 }
 
+// A remembered whole file, read from memory.
+class RememberedInput final : public InputFile {
+public:
+    RememberedInput(std::string url, std::string bytes) : name_(std::move(url)), bytes_(std::move(bytes)) {}
+    size_t read(void *out, size_t n) override {
+        if (pos_ >= bytes_.size()) return 0;
+        size_t k = std::min<uint64_t>(n, bytes_.size() - pos_);
+        std::memcpy(out, bytes_.data() + pos_, k);
+        pos_ += k;
+        return k;
+    }
+    bool seek(uint64_t offset) override {
+        pos_ = offset;
+        return true;
+    }
+    bool failed() const override { return false; }
+    const std::string &name() const override { return name_; }
+
+private:
+    std::string name_, bytes_;
+    uint64_t pos_ = 0;
+};
+
+// How the file's requests stand against its bounds while one runs.
+struct Progress {
+    Clock::time_point start;
+    double spent_before = 0;       // seconds the file's earlier requests took
+    uint64_t received_before = 0;  // bytes they brought
+    uint64_t asked = 0;            // bytes this request asks for (0: the whole file)
+    double allowance = 0;          // 4T
+    const char *stopped = nullptr; // why the request was stopped
+    double bound = 0;              // the bound that was passed
+};
+
+int on_progress(void *user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
+    Progress *p = static_cast<Progress *>(user);
+    if (interrupt_pending()) {
+        p->stopped = "interrupted";
+        return 1;
+    }
+    const uint64_t expected =
+        p->asked ? p->asked : static_cast<uint64_t>(std::max<curl_off_t>({dltotal, dlnow, 0}));
+    p->bound = p->allowance + static_cast<double>(p->received_before + expected) / slowest_average;
+    if (p->spent_before + seconds_between(p->start, Clock::now()) > p->bound) {
+        p->stopped = "too slow";
+        return 1;
+    }
+    return 0;
+}
+
 class RemoteInput final : public InputFile {
 public:
-    RemoteInput(CURL *handle, std::string url) : h_(handle), name_(std::move(url)) {}
+    RemoteInput(CURL *handle, std::string url, long timeout)
+        : h_(handle), name_(std::move(url)), timeout_(timeout) {}
     ~RemoteInput() override { curl_easy_cleanup(h_); }
+
+    // Whether the server could not be reached or stalled (its other
+    // addresses would do the same), and whether the user stopped the read.
+    bool server_unusable() const { return server_unusable_; }
+    bool interrupted() const { return interrupted_; }
+    long timeout() const { return timeout_; }
+
+    // Instead of the first request: its remembered answer (the first pages
+    // of a file served in ranges).
+    void resume(long page, const RemoteAnswer &a) {
+        page_ = static_cast<uint64_t>(page);
+        data_.assign(a.bytes.begin(), a.bytes.end());
+        data_start_ = 0;
+        size_ = a.size;
+        assembled_ = a.bytes;
+    }
 
     // First request: tells whether the file exists and whether the server
     // honours ranges.
@@ -200,6 +347,7 @@ public:
             data_ = std::move(r.body);
             data_start_ = 0;
             size_ = r.total;
+            assemble();
         } else if (r.status == 416) {
             size_ = 0;  // an empty file: no byte can be asked for
         } else {
@@ -234,12 +382,38 @@ public:
     bool failed() const override { return failed_; }
     const std::string &name() const override { return name_; }
 
+    // The whole file when one answer brought it and it is small enough to be
+    // remembered (a file read in pages is remembered as they complete it).
+    bool whole_file(std::string &bytes) const {
+        if (whole_ && data_.size() <= largest_remembered) {
+            bytes.assign(data_.begin(), data_.end());
+            return true;
+        }
+        if (size_ == 0) {
+            bytes.clear();
+            return true;
+        }
+        return false;  // pages are remembered as they complete the file
+    }
+
 private:
     void keep_whole(Reply &r) {
         whole_ = true;
         data_ = std::move(r.body);
         data_start_ = 0;
         size_ = data_.size();
+    }
+
+    // Collects the pages of a small file read from its start in order.
+    void assemble() {
+        if (!assembling_) return;
+        if (size_ == UINT64_MAX || size_ > largest_remembered || data_start_ != assembled_.size()) {
+            assembling_ = false;
+            assembled_.clear();
+            return;
+        }
+        assembled_.append(data_.begin(), data_.end());
+        remember(name_, false, assembled_, size_, timeout_);
     }
 
     void complain(const char *reason) {
@@ -298,6 +472,7 @@ private:
             if (r.total != UINT64_MAX) size_ = r.total;
             data_ = std::move(r.body);
             data_start_ = first;
+            assemble();
             return pos_ < data_start_ + data_.size();
         }
         if (r.status == 200) {  // ranges no longer honoured: the whole file came
@@ -326,8 +501,21 @@ private:
         curl_easy_setopt(h_, CURLOPT_HEADERDATA, &r);
         char detail[CURL_ERROR_SIZE] = "";
         curl_easy_setopt(h_, CURLOPT_ERRORBUFFER, detail);
-        CURLcode rc = curl_easy_perform(h_);
+        Progress progress;
+        progress.start = Clock::now();
+        progress.spent_before = spent_;
+        progress.received_before = received_;
+        progress.asked = count;
+        progress.allowance = whole_file_windows * static_cast<double>(timeout_);
+        curl_easy_setopt(h_, CURLOPT_XFERINFOFUNCTION, on_progress);
+        curl_easy_setopt(h_, CURLOPT_XFERINFODATA, &progress);
+        curl_easy_setopt(h_, CURLOPT_NOPROGRESS, 0L);
+        CURLcode rc = interrupt_pending() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h_);
+        if (rc == CURLE_ABORTED_BY_CALLBACK && !progress.stopped) progress.stopped = "interrupted";
         curl_easy_setopt(h_, CURLOPT_ERRORBUFFER, nullptr);
+        curl_easy_setopt(h_, CURLOPT_XFERINFODATA, nullptr);
+        spent_ += seconds_between(progress.start, Clock::now());
+        received_ += r.body.size();
         if (std::getenv("WFDB_NET_DEBUG"))
             std::fprintf(stderr, "wfdb_net: GET %s bytes %s: %s %ld\n", shown_url(name_).c_str(),
                          range.empty() ? "all" : range.c_str(), curl_easy_strerror(rc), r.status);
@@ -341,10 +529,23 @@ private:
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_CONNECT:
+            server_unusable_ = true;
             return false;  // no server there: the lookup goes on quietly
         case CURLE_OPERATION_TIMEDOUT:
+            server_unusable_ = true;
             if (connected == 0) return false;  // none answered in time
             complain("the server stalled");
+            return false;
+        case CURLE_ABORTED_BY_CALLBACK:
+            if (std::strcmp(progress.stopped, "interrupted") == 0) {
+                interrupted_ = true;
+                complain("interrupted");
+                return false;
+            }
+            server_unusable_ = true;
+            std::snprintf(detail, sizeof detail, "the server is too slow (the file's requests took over %.1f s)",
+                          progress.bound);
+            complain(detail);
             return false;
         case CURLE_TOO_MANY_REDIRECTS:
             complain("too many redirects");
@@ -367,6 +568,12 @@ private:
 
     CURL *h_;
     std::string name_;
+    long timeout_;
+    double spent_ = 0;       // seconds all requests of this file took
+    uint64_t received_ = 0;  // bytes they brought
+    bool server_unusable_ = false, interrupted_ = false;
+    std::string assembled_;  // the file's first bytes, while read in order
+    bool assembling_ = true;
     uint64_t page_ = 0;
     bool whole_ = false;
     std::vector<char> data_;      // the bytes last fetched
@@ -380,9 +587,17 @@ private:
 
 std::unique_ptr<InputFile> open_remote(const std::string &url) {
     if (url.compare(0, 7, "http://") != 0 && url.compare(0, 8, "https://") != 0) return nullptr;
+    const std::string server = server_of(url);
+    if (const RemoteAnswer *a = remembered(server))
+        if (a->missing) return nullptr;  // failed a moment ago: not waited on again
+    const long page = page_size();
+    const RemoteAnswer *known = remembered(url);
+    if (known && known->missing) return nullptr;
+    if (known && known->bytes.size() == known->size) return std::make_unique<RememberedInput>(url, known->bytes);
     CURL *h = curl_easy_init();
     if (!h) return nullptr;
-    auto file = std::make_unique<RemoteInput>(h, url);
+    const long timeout = net_timeout();
+    auto file = std::make_unique<RemoteInput>(h, url, timeout);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -390,7 +605,6 @@ std::unique_ptr<InputFile> open_remote(const std::string &url) {
     // Only web addresses, also after a redirect.
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    const long timeout = net_timeout();
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout);
     // A server that stalls or trickles (under 1 KiB in 2T seconds) ends the request.
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1024L);
@@ -402,8 +616,32 @@ std::unique_ptr<InputFile> open_remote(const std::string &url) {
         // Never sent on to another host after a redirect.
         curl_easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L);
     }
-    if (!file->start(page_size())) return nullptr;
+    if (known && page > 0 && known->bytes.size() >= static_cast<uint64_t>(page)) {
+        file->resume(page, *known);
+        return file;
+    }
+    if (!file->start(page)) {
+        if (file->server_unusable())
+            remember(server, true, std::string(), 0, timeout);
+        else if (!file->interrupted())
+            remember(url, true, std::string(), 0, timeout);
+        return nullptr;
+    }
+    std::string bytes;
+    if (file->whole_file(bytes)) {
+        const uint64_t size = bytes.size();
+        remember(url, false, std::move(bytes), size, timeout);
+    }
     return file;
 }
 
+void forget_remote_answers() { instance().files.remote_answers.clear(); }
+
 }  // namespace wfdb
+
+using namespace wfdb;
+
+// The host's interrupt request: while `pending` is nonzero every remote
+// request stops within about a second and fails ("interrupted"). Only a flag
+// is written, so a signal handler may call it.
+WFDB_API void wfdb_set_interrupt(int pending) { instance().files.interrupt = pending != 0; }

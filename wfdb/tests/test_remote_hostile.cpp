@@ -8,10 +8,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,6 +33,12 @@
 
 using wfdb::instance;
 
+extern "C" void wfdb_set_interrupt(int pending);
+
+// GNU Octave's pending-interrupt flag, as Octave exports it; the library
+// looks for it in the process (this test program exports its symbols).
+extern "C" __attribute__((visibility("default"))) volatile std::sig_atomic_t octave_interrupt_state = 0;
+
 namespace {
 
 // What a scripted server does with one request: send `bytes`, the first
@@ -39,6 +47,7 @@ namespace {
 struct Answer {
     std::string bytes;
     size_t stall_at = std::string::npos;
+    size_t drip = 0;  // when set: this many bytes every 100 ms
 };
 
 struct Seen {
@@ -80,6 +89,13 @@ private:
             seen_.push_back(s);
         }
         Answer a = handler_(s);
+        if (a.drip > 0) {
+            for (size_t at = 0; at < a.bytes.size() && !stop_; at += a.drip) {
+                if (!loopback_http::send_all(c, a.bytes.data() + at, std::min(a.drip, a.bytes.size() - at))) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            return;
+        }
         size_t now = std::min(a.stall_at, a.bytes.size());
         if (!loopback_http::send_all(c, a.bytes.data(), now) || a.stall_at == std::string::npos) return;
         // Stalled: wait (at most 30 s) until the client gives up.
@@ -180,6 +196,9 @@ TEST_F(HostileServers, AnswersThatAreNotTheFileAskedForFailTheOpen) {
          "the answer is longer than the data asked for"},
         {"huge_length", "HTTP/1.1 200 OK\r\nContent-Length: 1000000000000000\r\n\r\nabc", std::string::npos,
          "the answer is longer than the data asked for"},
+        // Too long to count in 64 bits; the connection is then held open.
+        {"length_beyond_counting", "HTTP/1.1 200 OK\r\nContent-Length: 1000000000000000000000000000000\r\n\r\nabc",
+         std::string::npos - 1, "the answer is longer than the data asked for"},
         {"huge_unsized", partial("bytes 0-4095/10000", "", body + body), std::string::npos,
          "the answer is longer than the data asked for"},
         {"redirect_loop", "HTTP/1.1 302 Found\r\nLocation: /f\r\nContent-Length: 0\r\n\r\n", std::string::npos,
@@ -198,10 +217,12 @@ TEST_F(HostileServers, AnswersThatAreNotTheFileAskedForFailTheOpen) {
         size_t stall = c.stall_at;
         ScriptedServer s([&](const Seen &) { return Answer{answer, stall}; });
         ASSERT_TRUE(s.ok());
+        wfdb::forget_remote_answers();  // a port used again is another server
         mark();
         auto t = std::chrono::steady_clock::now();
         EXPECT_EQ(wfdb::open_remote(s.base() + "/f"), nullptr);
-        EXPECT_LT(seconds_since(t), 6.0);
+        // Refused by its length: at once, also when the server then holds on.
+        EXPECT_LT(seconds_since(t), std::string(c.reason) == "the answer is longer than the data asked for" ? 0.5 : 6.0);
         std::string prefix = "wfdb: can't read " + s.base() + "/f: ";
         if (std::string(c.reason) == "*")
             EXPECT_EQ(said().compare(0, prefix.size(), prefix), 0) << said();
@@ -237,6 +258,7 @@ TEST_F(HostileServers, AnswersThatAreNotThePageAskedForFailTheRead) {
         int n = 0;
         ScriptedServer s([&](const Seen &seen) { return n++ == 0 ? Answer{honest(body, seen)} : c.later(seen); });
         ASSERT_TRUE(s.ok());
+        wfdb::forget_remote_answers();
         auto f = wfdb::open_remote(s.base() + "/f");
         ASSERT_NE(f, nullptr);
         mark();
@@ -329,6 +351,108 @@ TEST_F(HostileServers, UnreachableServersFailQuicklyAndQuietly) {
     }
     for (int c : fillers) ::close(c);
     ::close(full);
+}
+
+// A server that drips an answer just fast enough for each request (1.5 KB/s,
+// above the per-request floor of 1 KiB in 2T) fails within the file's total
+// bound, 4T plus one second per 8 KiB, instead of taking the 14 s the whole
+// 20 KiB would.
+TEST_F(HostileServers, ADrippingServerFailsWithinTheTotalBound) {
+    const std::string body = pattern(20480);
+    ScriptedServer s([&](const Seen &seen) { return Answer{honest(body, seen), std::string::npos, 150}; });
+    ASSERT_TRUE(s.ok());
+    wfdb::forget_remote_answers();
+    mark();
+    auto t = std::chrono::steady_clock::now();
+    std::string got;
+    if (auto f = wfdb::open_remote(s.base() + "/f")) {
+        std::vector<char> b(body.size());
+        got.assign(b.data(), f->read(b.data(), b.size()));
+        EXPECT_TRUE(f->failed());
+    }
+    const double bound = 4 * 1.0 + body.size() / 8192.0;
+    EXPECT_LT(seconds_since(t), bound + 1.0);
+    EXPECT_LT(got.size(), body.size());
+    EXPECT_EQ(said().rfind("wfdb: can't read " + s.base() + "/f: the server is too slow", 0), 0u) << said();
+}
+
+// The host's interrupt stops a remote request within about a second, both
+// through wfdb_set_interrupt (here from a SIGINT handler) and through
+// Octave's own flag; the request after it, once cleared, works.
+extern "C" void interrupt_library(int) { wfdb_set_interrupt(1); }
+
+TEST_F(HostileServers, AnInterruptStopsARemoteReadWithinASecond) {
+    ::setenv("WFDB_NET_TIMEOUT", "20", 1);  // the server alone would hold a request 40 s
+    struct sigaction act{}, old{};
+    act.sa_handler = interrupt_library;
+    ASSERT_EQ(::sigaction(SIGINT, &act, &old), 0);
+    struct Case {
+        const char *name;
+        std::function<void()> interrupt, clear;
+    } cases[] = {
+        {"signal_handler", [] { ::kill(::getpid(), SIGINT); }, [] { wfdb_set_interrupt(0); }},
+        {"octave_flag", [] { octave_interrupt_state = 1; }, [] { octave_interrupt_state = 0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer silent([](const Seen &) { return Answer{"", 0}; });
+        ASSERT_TRUE(silent.ok());
+        wfdb::forget_remote_answers();
+        mark();
+        std::thread later([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            c.interrupt();
+        });
+        auto t = std::chrono::steady_clock::now();
+        EXPECT_EQ(wfdb::open_remote(silent.base() + "/f"), nullptr);
+        double took = seconds_since(t);
+        later.join();
+        EXPECT_LT(took, 1.5);
+        EXPECT_EQ(said(), "wfdb: can't read " + silent.base() + "/f: interrupted\n");
+        // Still interrupted: nothing is asked at all.
+        size_t asked = silent.seen().size();
+        EXPECT_EQ(wfdb::open_remote(silent.base() + "/g"), nullptr);
+        EXPECT_EQ(silent.seen().size(), asked);
+        c.clear();
+        const std::string body = pattern(100);
+        ScriptedServer good([&](const Seen &seen) { return Answer{honest(body, seen)}; });
+        ASSERT_TRUE(good.ok());
+        auto f = wfdb::open_remote(good.base() + "/f");
+        ASSERT_NE(f, nullptr);
+        std::vector<char> b(200);
+        EXPECT_EQ(std::string(b.data(), f->read(b.data(), b.size())), body);
+    }
+    ::sigaction(SIGINT, &old, nullptr);
+}
+
+// One read of a remote record asks for each of its files once, however many
+// calls read its header: the header here is two pages long.
+TEST_F(HostileServers, ARemoteRecordsFilesAreFetchedOnce) {
+    std::string header = "r 1 100 4\r\nr.dat 16\r\n";
+    while (header.size() < 6000) header += "# a comment line that makes the header longer than one page\r\n";
+    const std::string samples = std::string("\x01\x00\x02\x00\x03\x00\x04\x00", 8);
+    ScriptedServer s([&](const Seen &seen) {
+        if (seen.path == "/db/r.hea") return Answer{honest(header, seen)};
+        if (seen.path == "/db/r.dat") return Answer{honest(samples, seen)};
+        return Answer{"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"};
+    });
+    ASSERT_TRUE(s.ok());
+    std::string path = s.base() + "/db";
+    std::vector<char> p(path.begin(), path.end());
+    p.push_back('\0');
+    setwfdb(p.data());
+    char rec[] = "r", hea[] = "hea";
+    ASSERT_NE(wfdbfile(hea, rec), nullptr);
+    WFDB_Siginfo si[1];
+    ASSERT_EQ(isigopen(rec, nullptr, 0), 1);
+    ASSERT_EQ(isigopen(rec, si, 1), 1);
+    ASSERT_NE(getinfo(rec), nullptr);
+    EXPECT_EQ(sampfreq(rec), 100.0);
+    std::map<std::string, int> asked;
+    for (const Seen &seen : s.seen()) asked[seen.path + " " + seen.range]++;
+    for (const auto &a : asked) EXPECT_EQ(a.second, 1) << a.first;
+    EXPECT_EQ(asked.count("/db/r.hea bytes=0-4095"), 1u);
+    EXPECT_EQ(asked.count("/db/r.hea bytes=4096-" + std::to_string(header.size() - 1)), 1u);
 }
 
 }  // namespace

@@ -209,18 +209,23 @@ TEST_F(LocalRecordsOffline, NoConnectionToAServerOnThePath) {
 }
 
 // A record that is not on this machine is still looked up along the whole
-// path, server included.
-TEST_F(LocalRecordsOffline, ARecordNotOnDiskStillAsksTheServer) {
+// path, server included; once that server has stalled, the record's other
+// files do not wait on it again.
+TEST_F(LocalRecordsOffline, ARecordNotOnDiskAsksTheServerOnce) {
     SilentServer server;
     ASSERT_TRUE(server.ok());
     use_path(". " + dir_ + " " + server.base() + "/db");
     char rec[] = "loc/absent";
+    auto t = std::chrono::steady_clock::now();
     EXPECT_LT(isigopen(rec, nullptr, 0), 0);
     char atr[] = "atr";
     WFDB_Anninfo a{atr, WFDB_READ};
     EXPECT_EQ(annopen(rec, &a, 1), -3);
+    EXPECT_EQ(getinfo(rec), nullptr);
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(server.connections(), 2);  // the header, then the annotation file
+    EXPECT_EQ(server.connections(), 1);  // the header's lookup
+    EXPECT_LT(took, 3.5);                // one wait of 2 s (2T), not one per file
 }
 
 // The files a header names are taken from its own folder before the path's
