@@ -413,13 +413,21 @@ TEST_F(BulkReads, WholeReadOfADamagedRecordRaisesFromAnyState) {
     write_file("seg.hea", "seg 2 100 500\n" + signal_line("seg.dat", "16", "200/mV", s, 2, 0, "I") +
                               signal_line("seg.dat", "16", "200/mV", s, 2, 1, "II"));
     write_file("miss.hea", "miss/2 2 100 1000\nseg 500\nnowhere 500\n");
+    // cutseg: its second segment's file holds 300 of the 500 frames its
+    // header (with checksums) and the master header state.
+    std::vector<int> c = samples(500, 2, 3000, 5, 14);
+    write_file("cutseg_2.dat", fmt16(std::vector<int>(c.begin(), c.begin() + 600)));
+    write_file("cutseg_2.hea", "cutseg_2 2 100 500\n" +
+                                   signal_line("cutseg_2.dat", "16", "200/mV", c, 2, 0, "I") +
+                                   signal_line("cutseg_2.dat", "16", "200/mV", c, 2, 1, "II"));
+    write_file("cutseg.hea", "cutseg/2 2 100 1000\nseg 500\ncutseg_2 500\n");
 
     const std::string eof = "Failure: unexpected physical end of file", sum = "Failure: checksum error";
     const struct {
         const char *record;
         std::string message;
     } records[] = {{"short", eof}, {"cut1", sum}, {"empty", eof}, {"sum", sum},
-                   {"second", eof}, {"hr", eof}, {"miss", eof}};
+                   {"second", eof}, {"hr", eof}, {"miss", eof}, {"cutseg", eof}};
     enum Before { fresh, failed_once, seeked, counted_from_0, resampled };
     const char *before_name[] = {"fresh", "after a failure", "after isigsettime(5)", "after (W, 1, 0)",
                                  "after setifreq(150)"};
