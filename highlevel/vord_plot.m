@@ -93,7 +93,7 @@ function h = vord_plot(what, varargin)
     else
       keep = false(size(ann.time));
     end
-    ann = structfun(@(c) c(keep), ann, 'UniformOutput', false);
+    ann = structfun(@(c) c(keep), rmfield(ann, 'complete'), 'UniformOutput', false);
   end
 
   onoff = {'off', 'on'};

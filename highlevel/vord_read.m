@@ -3,8 +3,11 @@
 %   REC = vord_read(RECORD)
 %   REC = vord_read(RECORD, NAME, VALUE, ...)
 %
-%   Reads the signals of RECORD (a record name, found along the WFDB path)
-%   and returns them with the record's description as one struct:
+%   Reads the signals of RECORD (a record name, found along the WFDB path,
+%   or a path: a RECORD beginning with '/', './', '../' or '~/' is read
+%   from that folder, its signal files beside its header, and the caller's
+%   WFDB path is as it was afterwards) and returns them with the record's
+%   description as one struct:
 %
 %     name       the record name
 %     fs         samples per second of each row (the frame frequency; the
@@ -23,6 +26,8 @@
 %     gain, baseline, adczero, adcres, fmt   1-by-S numbers (gain 0 means
 %                uncalibrated: the library converts with 200 per unit)
 %     info       the header's info lines, a cell column
+%     complete   true when signals holds every row asked for; false only
+%                with 'partial', true after a failure
 %     time       N-by-1 time of each row in seconds from sample 0 (only
 %                with 'time', true)
 %
@@ -40,6 +45,27 @@
 %     'frequency'   read resampled at this many samples per second
 %     'highres'     true: signals with several samples per frame are read
 %                   at their own rate, slower ones repeated
+%     'partial'     true: where the read fails part way, return the rows
+%                   before the failure with a warning (vord:read:partial,
+%                   the same reason as the error) and complete false
+%
+%   Whole, or raised: vord_read returns every row of the range asked (the
+%   whole record by default), or raises vord:read:damaged with the reason:
+%   the signal file or segment, the sample where the read stopped and what
+%   is wrong (the file ends before the length its header states, a checksum
+%   that does not match, a segment that cannot be opened). The checksums
+%   are tested on a read of the whole record, where the library tests them.
+%
+%   Texts are bytes: desc, units, info, base_time and base_date hold the
+%   header's bytes as they are, one char per byte (Latin-1 0xB0 stays
+%   char(176)); no UTF-8 is needed.
+%
+%   Errors have identifiers, for err.identifier:
+%     vord:read:badArgument  RECORD missing or not a text
+%     vord:read:badOption    an option or its value (a signal the record
+%                            does not have, a time text, ...)
+%     vord:read:noRecord     no header of RECORD is found
+%     vord:read:damaged      the header or the signal files are damaged
 %
 %   Records with 0 signals give an N-by-0 matrix; multi-segment records
 %   read across their segments, gaps as invalid samples; records whose
@@ -47,9 +73,10 @@
 %
 %   vord_read opens the record, reads it and closes its input signals again
 %   (vord_isigclose), leaving any record open for writing and any annotator
-%   open. Like VORD_isigopen it sets the library's record parameters
-%   (frequencies, base time) to those of RECORD; the resolution mode is low
-%   afterwards.
+%   open. The library's settings are left as the caller had them (frame and
+%   counter frequency, base count, base time, getvec mode, annotation
+%   frequency; vord_libstate). The library holds one input record: a record
+%   the caller had open for input is closed by the read.
 %
 %   Over our WFDB library the rows are decoded, selected and converted in
 %   one pass (vord_readsignals); the values are those of VORD_getvec and
@@ -57,26 +84,32 @@
 %
 %   Example:
 %     rec = vord_read('100', 'from', '0:10', 'to', '0:20', 'signals', 'MLII');
-%     plot((0:rows(rec.signals) - 1) / rec.fs, rec.signals)
+%     plot((0:size(rec.signals, 1) - 1) / rec.fs, rec.signals)
+%     rec = vord_read('/data/mitdb/100', 'partial', true);   % rows up to any damage
 %
 %   See also vord_read_annotations, vord_plot, vord_write, VORD_getvec,
 %   VORD_aduphys, vord_readsignals.
 function rec = vord_read(record, varargin)
   if nargin < 1
-    error('vord_read: RECORD is required');
+    hl_error('vord_read', 'badArgument', 'RECORD is required');
   end
   record = hl_record_name('vord_read', record);
   opts = hl_options('vord_read', varargin, struct('from', 0, 'to', [], 'signals', [], ...
-                    'physical', true, 'time', false, 'frequency', [], 'highres', false));
+                    'physical', true, 'time', false, 'frequency', [], 'highres', false, 'partial', false));
   physical = hl_flag('vord_read', 'physical', opts.physical);
   with_time = hl_flag('vord_read', 'time', opts.time);
   highres = hl_flag('vord_read', 'highres', opts.highres);
+  partial = hl_flag('vord_read', 'partial', opts.partial);
   freq = opts.frequency;
   if ~isempty(freq) && ~(isnumeric(freq) && isreal(freq) && isscalar(freq) && isfinite(freq) && freq > 0)
-    error('vord_read: ''frequency'' must be a positive number of samples per second');
+    hl_error('vord_read', 'badOption', '''frequency'' must be a positive number of samples per second');
   end
 
-  hdr = hl_header(record);
+  [name, path_restore] = hl_record_path('vord_read', record);
+  hdr = hl_header(name);
+  % The caller's settings come back when the read ends, however it ends.
+  state = vord_libstate();
+  closer = onCleanup(@() close_input(state));
   % The record's own frequency, not one kept from an earlier record.
   VORD_setsampfreq(0);
   if highres
@@ -84,16 +117,19 @@ function rec = vord_read(record, varargin)
   else
     VORD_setgvmode('WFDB_LOWRES');
   end
-  closer = onCleanup(@() close_input(highres));
   try
-    S = VORD_isigopen(record);
+    S = VORD_isigopen(name);
   catch err
-    error('vord_read: cannot open record ''%s'': %s', record, err.message);
+    kind = 'damaged';
+    if isempty(hdr.file)
+      kind = 'noRecord';
+    end
+    hl_error('vord_read', kind, 'cannot open record ''%s'': %s', record, err.message);
   end
   if isempty(S) && hdr.nsig > 0
-    error('vord_read: none of the signal files of record ''%s'' can be read', record);
+    hl_error('vord_read', 'damaged', 'none of the signal files of record ''%s'' can be read', record);
   end
-  info = VORD_getinfo(record);
+  info = VORD_getinfo(name);
   if ischar(info)
     info = cell(0, 1);
   end
@@ -115,7 +151,7 @@ function rec = vord_read(record, varargin)
   else
     to = hl_sample('vord_read', 'to', opts.to, total, hdr);
     if to < from
-      error('vord_read: ''to'' (%d) comes before ''from'' (%d)', to, from);
+      hl_error('vord_read', 'badOption', '''to'' (%d) comes before ''from'' (%d)', to, from);
     end
   end
   if isinf(to)
@@ -130,53 +166,23 @@ function rec = vord_read(record, varargin)
   end
   sel = signal_selection(opts.signals, S, record);
 
-  % Over our library the rows come in one pass, selected and converted;
-  % otherwise (or where the length is only known by reading) one read of
-  % all signals, the selection and the conversion taken from it.
-  done = -1;
+  % Over our library the rows come in one pass, selected, converted and
+  % checked whole; otherwise VORD_getvec reads them.
+  failure = '';
   if nsig == 0
     X = zeros(max(to - from, 0), 0);
-    done = 1;
   else
-    [X, done] = vord_readsignals(sel - 1, from, to, physical);
+    [X, done, failure] = vord_readsignals(sel - 1, from, to, physical, total);
+    if done < 0
+      [X, failure] = hl_plain_rows(nsig, sel, from, to, physical);
+    end
   end
-  if done < 1
-    X = [];
-    if to >= 0 && done < 0
-      try
-        X = VORD_getvec(nsig, to - from, from);
-      catch
-        X = [];   % shorter than its header says: read what there is
-      end
+  if ~isempty(failure)
+    msg = hl_read_failure(record, S, hdr, from + size(X, 1), failure);
+    if ~partial
+      hl_error('vord_read', 'damaged', '%s', msg);
     end
-    if isempty(X) && (to < 0 || to > from)
-      try
-        X = VORD_getvec(nsig);
-      catch err
-        error('vord_read: reading record ''%s'' failed: %s', record, err.message);
-      end
-      last = size(X, 1);
-      if to >= 0
-        last = min(last, to);
-      end
-      X = X(min(from, size(X, 1)) + 1:last, :);
-    end
-    if isempty(X)
-      X = zeros(0, nsig);
-    end
-    if ~isequal(sel, 1:nsig)
-      X = X(:, sel);
-    end
-    if physical
-      for j = 1:numel(sel)
-        invalid = find(X(:, j) == -32768);
-        % One conversion per signal, over its whole column.
-        X(:, j) = VORD_aduphys(sel(j) - 1, X(:, j));
-        if ~isempty(invalid)
-          X(invalid, j) = NaN;
-        end
-      end
-    end
+    warning(hl_error_id('vord_read', 'partial'), 'vord_read: %s; returning the %d rows before it', msg, size(X, 1));
   end
 
   Ssel = S(sel);
@@ -189,6 +195,7 @@ function rec = vord_read(record, varargin)
   rec.base_date = hdr.date;
   rec.start = start_datenum(hdr.time, hdr.date);
   rec.signals = X;
+  rec.complete = isempty(failure);
   rec.desc = row({Ssel.desc});
   rec.units = row({Ssel.units});
   rec.units(cellfun('isempty', rec.units)) = {'mV'};   % what a header without units means
@@ -203,15 +210,13 @@ function rec = vord_read(record, varargin)
   end
 end
 
-function close_input(highres)
+function close_input(state)
   vord_isigclose();
   % Another WFDB library may keep resampling after its signals closed.
   if VORD_getifreq() ~= VORD_sampfreq()
     VORD_setifreq(0);
   end
-  if highres
-    VORD_setgvmode('WFDB_LOWRES');
-  end
+  vord_libstate(state);
 end
 
 function v = row(v)
@@ -230,21 +235,21 @@ function sel = signal_selection(wanted, S, record)
   end
   if iscell(wanted)
     if ~iscellstr(wanted)
-      error('vord_read: ''signals'' must be signal numbers, a description or a cell of descriptions');
+      hl_error('vord_read', 'badOption', '''signals'' must be signal numbers, a description or a cell of descriptions');
     end
     desc = {S.desc};
     sel = zeros(1, numel(wanted));
     for i = 1:numel(wanted)
       k = find(strcmp(wanted{i}, desc), 1);
       if isempty(k)
-        error('vord_read: record ''%s'' has no signal ''%s''', record, wanted{i});
+        hl_error('vord_read', 'badOption', 'record ''%s'' has no signal ''%s''', record, wanted{i});
       end
       sel(i) = k;
     end
     return;
   end
   if ~isnumeric(wanted) || ~isreal(wanted) || any(wanted(:) ~= fix(wanted(:))) || any(wanted(:) < 1) || any(wanted(:) > n)
-    error('vord_read: ''signals'' must be signal numbers from 1 to %d, or descriptions', n);
+    hl_error('vord_read', 'badOption', '''signals'' must be signal numbers from 1 to %d, or descriptions', n);
   end
   sel = reshape(double(wanted), 1, []);
 end
@@ -258,9 +263,9 @@ function d = start_datenum(time, date)
   end
   d = datenum(parts(3), parts(2), parts(1));
   if ~isempty(time)
-    v = str2double(strsplit(time, ':'));
-    if all(isfinite(v))
-      d = d + sum(v .* 60 .^ (numel(v) - 1:-1:0)) / 86400;
+    [v, n, ~, next] = sscanf(time, '%f:', 3);
+    if n >= 1 && next > numel(time) && all(isfinite(v))
+      d = d + sum(v(:)' .* 60 .^ (numel(v) - 1:-1:0)) / 86400;
     end
   end
 end
@@ -441,3 +446,181 @@ end
 %! m = vord_read('mixedsignals', 'highres', true, 'to', 8);
 %! assert(m.spf, [4 4 4 2 2 1]);
 %! assert(rows(m.signals), 8);
+
+%!function write_bytes(file, b)
+%!  f = fopen(file, 'w');
+%!  fwrite(f, b, 'uint8');
+%!  fclose(f);
+%!endfunction
+
+%!function c = checksum(x)
+%!  % The header's checksum: the 16-bit two's complement sum of the samples.
+%!  c = mod(sum(x), 65536);
+%!  c = c - 65536 * (c >= 32768);
+%!endfunction
+
+%!function damaged_records()
+%!  % Records whose files do not hold what their headers state. dm: 2
+%!  % signals, 1000 frames (signal 1 counts up from 1, signal 2 from 1001).
+%!  X = [(1:1000)', (1001:2000)'];
+%!  b = typecast(int16(reshape(X.', [], 1)), 'uint8');
+%!  c = [checksum(X(:, 1)), checksum(X(:, 2))];
+%!  line = @(file, k, ck) sprintf('%s 16 200 16 0 %d %d 0 s%d\n', file, X(1, k), ck, k);
+%!  write_bytes('dm.dat', b);
+%!  write_hea('whole', [sprintf('whole 2 100 1000\n') line('dm.dat', 1, c(1)) line('dm.dat', 2, c(2))]);
+%!  % 500.5 frames in the file
+%!  write_bytes('short.dat', b(1:2002));
+%!  write_hea('short', [sprintf('short 2 100 1000\n') line('short.dat', 1, c(1)) line('short.dat', 2, c(2))]);
+%!  % the same without checksum fields: the record line alone states 1000
+%!  write_hea('shortnc', sprintf('shortnc 2 100 1000\nshort.dat 16 200 16 0\nshort.dat 16 200 16 0\n'));
+%!  % a checksum that does not match the samples
+%!  write_hea('badsum', [sprintf('badsum 2 100 1000\n') line('dm.dat', 1, c(1) + 1) line('dm.dat', 2, c(2))]);
+%!  % an empty signal file
+%!  write_bytes('empty.dat', []);
+%!  write_hea('empty', [sprintf('empty 2 100 1000\n') line('empty.dat', 1, c(1)) line('empty.dat', 2, c(2))]);
+%!  % two signal files, the second holding 400 of 1000 frames
+%!  write_bytes('a1.dat', typecast(int16(X(:, 1)), 'uint8'));
+%!  write_bytes('a2.dat', typecast(int16(X(1:400, 2)), 'uint8'));
+%!  write_hea('twofiles', [sprintf('twofiles 2 100 1000\n') line('a1.dat', 1, c(1)) line('a2.dat', 2, c(2))]);
+%!  % multi-segment: 'whole' (1000 frames), then a segment with no header
+%!  write_hea('lost', sprintf('lost/2 2 100 1300\nwhole 1000\nnosuchseg 300\n'));
+%!endfunction
+
+%!test
+%! % Header bytes 0x80-0xFF (Latin-1, not UTF-8) in the description, units,
+%! % info and base date fields are read and kept as they are, one char per
+%! % byte.
+%! desc = ['t' char(176) 'C ' char([128 255])];
+%! units = char([176 67]);
+%! info = ['note ' char([233 128 255])];
+%! write16('lat.dat', [1; 2; 3]);
+%! write_bytes('lat.hea', double(sprintf('lat 1 10 3\nlat.dat 16 10/%s 16 0 1 6 0 %s\n#%s\n', units, desc, info)));
+%! rec = vord_read('lat');
+%! assert(double(rec.desc{1}), double(desc));
+%! assert(double(rec.units{1}), double(units));
+%! assert(double(rec.info{1}), double(info));
+%! assert(rec.signals, [1; 2; 3] / 10);
+%! assert(rec.complete);
+
+%!test
+%! % Damaged files: the read raises vord:read:damaged, naming the file or
+%! % segment and the sample where it stopped; with 'partial', true it
+%! % returns the rows before that sample, warns with the same reason
+%! % (vord:read:partial) and sets complete false. A read of the good part
+%! % of each is whole.
+%! damaged_records();
+%! cases = {
+%!   'short',    500,  {'signal file ''short.dat''', 'unexpected EOF'}
+%!   'shortnc',  500,  {'end before the 1000 samples the header states'}
+%!   'badsum',   999,  {'signal file ''dm.dat''', 'checksum error'}
+%!   'empty',    0,    {'signal file ''empty.dat''', 'unexpected EOF'}
+%!   'twofiles', 400,  {'signal file ''a2.dat''', 'unexpected EOF'}
+%!   'lost',     1000, {'segment ''nosuchseg''', 'nosuchseg'}
+%! };
+%! X = [(1:1000)', (1001:2000)'];
+%! for i = 1:rows(cases)
+%!   [r, n, says] = cases{i, :};
+%!   try
+%!     vord_read(r);
+%!     error('%s: no error', r);
+%!   catch err
+%!     assert(err.identifier, 'vord:read:damaged');
+%!     assert(! isempty(strfind(err.message, sprintf('record ''%s'' is damaged', r))), err.message);
+%!     assert(! isempty(strfind(err.message, sprintf('at sample %d', n))), err.message);
+%!     for s = says
+%!       assert(! isempty(strfind(err.message, s{1})), '%s: %s', r, err.message);
+%!     end
+%!   end
+%!   lastwarn('');
+%!   rec = vord_read(r, 'partial', true, 'physical', false);
+%!   [msg, id] = lastwarn();
+%!   assert(id, 'vord:read:partial');
+%!   assert(! isempty(strfind(msg, sprintf('at sample %d', n))), msg);
+%!   assert(rec.complete, false);
+%!   assert(isequal(rec.signals, X(1:n, :)), r);
+%!   if n > 0
+%!     good = vord_read(r, 'to', n, 'physical', false);
+%!     assert(good.complete && isequal(good.signals, X(1:n, :)), r);
+%!   end
+%! end
+%! rec = vord_read('whole', 'physical', false);
+%! assert(rec.complete && isequal(rec.signals, X));
+%! % 'partial' on a whole record changes nothing.
+%! assert(vord_read('whole', 'partial', true, 'physical', false), rec);
+
+%!test
+%! % Error identifiers tell a missing record from a damaged one and from a
+%! % caller's mistake.
+%! damaged_records();
+%! write_hea('garbled', sprintf('garbled x y\n'));
+%! cases = {
+%!   {},                        'vord:read:badArgument'
+%!   {7},                       'vord:read:badArgument'
+%!   {'hr', 'colour', 1},       'vord:read:badOption'
+%!   {'hr', 'from', -1},        'vord:read:badOption'
+%!   {'hr', 'signals', 'V5'},   'vord:read:badOption'
+%!   {'hr', 'partial', 2},      'vord:read:badOption'
+%!   {'nosuchrecord'},          'vord:read:noRecord'
+%!   {'./nosuchfolder/r'},      'vord:read:noRecord'
+%!   {'garbled'},               'vord:read:damaged'
+%!   {'short'},                 'vord:read:damaged'
+%! };
+%! for i = 1:rows(cases)
+%!   try
+%!     vord_read(cases{i, 1}{:});
+%!     error('case %d: no error', i);
+%!   catch err
+%!     assert(strcmp(err.identifier, cases{i, 2}), 'case %d: %s %s', i, err.identifier, err.message);
+%!   end
+%! end
+
+%!test
+%! % The caller's settings are left as found: frame and counter frequency,
+%! % base count and base time, the getvec mode and the annotation frequency
+%! % (which 'frequency' sets on its way), after whole and failing reads.
+%! damaged_records();
+%! VORD_wfdbquit();
+%! VORD_setgvmode('WFDB_HIGHRES');
+%! VORD_setsampfreq(50);
+%! VORD_setcfreq(77);
+%! VORD_setbasecount(3);
+%! VORD_setbasetime('08:00:00 01/02/2003');
+%! before = {VORD_sampfreq(), VORD_getcfreq(), VORD_getbasecount(), VORD_mstimstr(0), vord_libstate()};
+%! calls = {{'hr', 'frequency', 25}, {'hr'}, {'hr', 'highres', true}, {'other'}, {'short'}, {'nosuchrecord'}};
+%! write16('other.dat', [1; 2; 3]);
+%! write_hea('other', sprintf('other 1 250 3\nother.dat 16 100 16 0 1 6 0 x\n'));
+%! for i = 1:numel(calls)
+%!   try
+%!     vord_read(calls{i}{:});
+%!   catch
+%!   end
+%!   after = {VORD_sampfreq(), VORD_getcfreq(), VORD_getbasecount(), VORD_mstimstr(0), vord_libstate()};
+%!   assert(isequal(after, before), 'call %d', i);
+%! end
+%! VORD_setgvmode('WFDB_LOWRES');
+%! VORD_wfdbquit();
+
+%!test
+%! % A record named by its path is read from that folder, its signal and
+%! % annotation files beside it, with the caller's database path as it was
+%! % (a record of the same name in the current folder is not read).
+%! mkdir('sub');
+%! mkdir('sub/deep');
+%! write16('sub/deep/rp.dat', [4; 5; 6]);
+%! write_hea('sub/deep/rp', sprintf('rp 1 100 3\nrp.dat 16 1 16 0 4 15 0 x\n'));
+%! write16('rp.dat', [9; 9; 9]);
+%! write_hea('rp', sprintf('rp 1 100 3\nrp.dat 16 1 16 0 9 27 0 x\n'));
+%! w = @(code, step) [mod(step, 256), code * 4 + floor(step / 256)];
+%! write_bytes('sub/deep/rp.q', [w(1, 2), 0 0]);
+%! path = VORD_getwfdb();
+%! [~, base, ext] = fileparts(pwd);
+%! here = [base ext];
+%! for r = {fullfile(pwd, 'sub', 'deep', 'rp'), './sub/deep/rp', ['../' here '/sub/deep/rp']}
+%!   rec = vord_read(r{1}, 'physical', false);
+%!   assert(isequal(rec.signals, [4; 5; 6]), r{1});
+%!   assert(strcmp(rec.name, r{1}));
+%!   ann = vord_read_annotations(r{1}, 'q');
+%!   assert(isequal([ann.sample ann.time], [2 0.02]), r{1});
+%!   assert(VORD_getwfdb(), path);
+%! end
+%! assert(vord_read('rp', 'physical', false).signals, [9; 9; 9]);

@@ -7,83 +7,115 @@
 %   returns a struct of columns, one row per annotation:
 %
 %     sample    sample number (counted from 0, as vord_read's 'from')
-%     time      time in seconds from sample 0 (NaN when the record has no
-%               header to give its frequency)
+%     time      time in seconds from sample 0: the annotation's own time,
+%               in the file's own resolution where it states one ("## time
+%               resolution"), else sample over the record's frequency (NaN
+%               when the record has no header to give it)
 %     code      annotation code (1 for N, 5 for V, ...)
 %     mnemonic  cell of texts: the code's mnemonic ('N', 'V', '+', ...)
-%     subtype, chan, num   numbers
+%     subtype, num   numbers
+%     chan      the annotation's channel, 0 to 255 (VORD_getann gives the
+%               same byte signed)
 %     aux       cell of texts: the auxiliary text ('' when none), for
-%               example the rhythm '(N' of a rhythm annotation
+%               example the rhythm '(N' of a rhythm annotation (bytes as
+%               stored, one char per byte)
+%     complete  true when every annotation of the file was read
 %
 %   Options (name, value pairs):
 %     'from', 'to'  keep annotations from 'from' up to but not including
 %                   'to': sample numbers or time texts, as for vord_read
 %     'types'       codes, or one mnemonic or a cell of mnemonics, to keep
 %                   ({'N', 'V'})
+%     'partial'     true: a file damaged part way gives the annotations
+%                   before the damage, a warning
+%                   (vord:read_annotations:partial) and complete false;
+%                   otherwise it raises vord:read_annotations:damaged
+%
+%   The annotator asked for, or none: the file RECORD.ANNOTATOR is read,
+%   never another (the library would read the file of the first three
+%   letters of a longer name that is missing). RECORD may be a path, as
+%   for vord_read.
+%
+%   Errors have identifiers, for err.identifier:
+%     vord:read_annotations:badArgument  RECORD or ANNOTATOR missing or no text
+%     vord:read_annotations:badOption    an option or its value
+%     vord:read_annotations:noAnnotator  the record has no such annotator
+%     vord:read_annotations:noRecord     RECORD names a folder that is not there
+%     vord:read_annotations:damaged      the annotation file is damaged
 %
 %   The annotator is opened beside any annotators the caller has open, read
 %   and closed again: the caller's annotators stay open, each where it was
-%   (reading one annotator moves no other, see VORD_getann). The
-%   record's header is read for its frequency and base time; no input record
-%   stays open.
+%   (reading one annotator moves no other, see VORD_getann). The record's
+%   header is read for its frequency and base time. The caller's input
+%   record stays open where it was, and the library's settings
+%   (frequencies, base time, modes) are left as found; a caller's
+%   resampling (VORD_setifreq) of its input record is not undone while the
+%   annotator is read, and scales its times.
 %
 %   Example:
 %     ann = vord_read_annotations('100', 'atr', 'types', {'V'});
-%     printf('%d ventricular beats\n', numel(ann.sample));
+%     fprintf('%d ventricular beats\n', numel(ann.sample));
 %
 %   See also vord_read, vord_write_annotations, vord_plot, VORD_getann.
 function ann = vord_read_annotations(record, annotator, varargin)
+  fname = 'vord_read_annotations';
   if nargin < 2
-    error('vord_read_annotations: RECORD and ANNOTATOR are required');
+    hl_error(fname, 'badArgument', 'RECORD and ANNOTATOR are required');
   end
-  record = hl_record_name('vord_read_annotations', record);
+  record = hl_record_name(fname, record);
   if ~ischar(annotator) || isempty(annotator) || size(annotator, 1) ~= 1
-    error('vord_read_annotations: ANNOTATOR must be an annotator name (text)');
+    hl_error(fname, 'badArgument', 'ANNOTATOR must be an annotator name (text)');
   end
-  opts = hl_options('vord_read_annotations', varargin, struct('from', 0, 'to', [], 'types', []));
+  opts = hl_options(fname, varargin, struct('from', 0, 'to', [], 'types', [], 'partial', false));
+  partial = hl_flag(fname, 'partial', opts.partial);
   codes = type_codes(opts.types);
 
+  [name, path_restore] = hl_record_path(fname, record);
+  file = hl_annotation_file(fname, record, name, annotator);
   % The record's frequency and base time, for times in seconds and time
-  % texts; annotation times are scaled to the frequency set when it opens.
-  hdr = hl_header(record);
-  VORD_setsampfreq(0);
-  % The header's record length ends with the (absent) input signals, so
-  % that the next record read is no continuation of this one.
-  closer = onCleanup(@() vord_isigclose());
-  fs = NaN;
-  if hdr.found
+  % texts, from its header; the caller's settings come back at the end.
+  hdr = hl_header(name);
+  state = vord_libstate();
+  restore = onCleanup(@() vord_libstate(state));
+  fs = hdr.freq;
+  if ~hdr.found && ~isempty(hdr.file)
     try
-      fs = VORD_sampfreq(record);
+      fs = VORD_sampfreq(name);   % a header elsewhere (a URL)
     catch
+      fs = NaN;
     end
+  end
+  if ~(fs > 0)
+    fs = NaN;
+    VORD_setsampfreq(0);
+  else
+    VORD_setsampfreq(fs);
   end
   hl_set_basetime(hdr);
-  from = hl_sample('vord_read_annotations', 'from', opts.from, -1, hdr);
+  from = hl_sample(fname, 'from', opts.from, -1, hdr);
   to = Inf;
   if ~isempty(opts.to)
-    to = hl_sample('vord_read_annotations', 'to', opts.to, -1, hdr);
+    to = hl_sample(fname, 'to', opts.to, -1, hdr);
   end
 
-  n = vord_annotators();
-  number = max(n(1), 0);   % the caller's input annotators come first
-  try
-    VORD_annopen(['+' record], struct('name', annotator, 'stat', 'WFDB_READ'));
-  catch err
-    VORD_iannclose(number);
-    error('vord_read_annotations: record ''%s'' has no annotator ''%s'' (%s)', record, annotator, err.message);
+  % Annotation times are scaled to the frequency set when the annotator
+  % opens: the record's, for sample numbers; the file's own resolution,
+  % for its own times.
+  [A, failure] = hl_read_annotator(name, annotator, fs);
+  own = hl_annotation_resolution(file);
+  ticks = [];
+  if own > 0 && isfinite(fs) && own ~= fs
+    ticks = reshape([hl_read_annotator(name, annotator, own).time], [], 1);
+    ticks = ticks(1:numel(A));
   end
-  try
-    A = VORD_getann(number);
-  catch err
-    if ~isempty(regexp(err.message, 'End of file$', 'once'))
-      A = struct('time', {}, 'anntyp', {}, 'subtyp', {}, 'chan', {}, 'num', {}, 'aux', {});
-    else
-      VORD_iannclose(number);
-      error('vord_read_annotations: reading annotator ''%s'' of record ''%s'' failed: %s', ...
-            annotator, record, err.message);
+  if ~isempty(failure)
+    msg = sprintf('annotator ''%s'' of record ''%s'' is damaged after annotation %d: %s', ...
+                  annotator, record, numel(A), failure);
+    if ~partial
+      hl_error(fname, 'damaged', '%s', msg);
     end
+    warning(hl_error_id(fname, 'partial'), '%s: %s; returning the %d annotations before it', fname, msg, numel(A));
   end
-  VORD_iannclose(number);
 
   sample = reshape([A.time], [], 1);
   code = reshape([A.anntyp], [], 1);
@@ -94,15 +126,19 @@ function ann = vord_read_annotations(record, annotator, varargin)
   A = A(keep);
   ann = struct();
   ann.sample = sample(keep);
-  ann.time = ann.sample / fs;
+  if isempty(ticks)
+    ann.time = ann.sample / fs;
+  else
+    ann.time = ticks(keep) / own;
+  end
   ann.code = code(keep);
   ann.mnemonic = mnemonics(ann.code);
   ann.subtype = reshape([A.subtyp], [], 1);
-  ann.chan = reshape([A.chan], [], 1);
+  ann.chan = mod(reshape([A.chan], [], 1), 256);   % the file's unsigned byte
   ann.num = reshape([A.num], [], 1);
   ann.aux = reshape({A.aux}, [], 1);
+  ann.complete = isempty(failure);
 end
-
 
 function m = mnemonics(code)
   m = VORD_annstr(code);
@@ -126,13 +162,13 @@ function codes = type_codes(types)
     types = {types};
   end
   if ~iscellstr(types)
-    error('vord_read_annotations: ''types'' must be codes, a mnemonic or a cell of mnemonics');
+    hl_error('vord_read_annotations', 'badOption', '''types'' must be codes, a mnemonic or a cell of mnemonics');
   end
   codes = zeros(numel(types), 1);
   for i = 1:numel(types)
     codes(i) = VORD_strann(types{i});
     if ~strcmp(VORD_annstr(codes(i)), types{i})
-      error('vord_read_annotations: ''types'': no annotation code has the mnemonic ''%s''', types{i});
+      hl_error('vord_read_annotations', 'badOption', '''types'': no annotation code has the mnemonic ''%s''', types{i});
     end
   end
 end
@@ -239,3 +275,107 @@ end
 %! t = [A(ismember([A.anntyp], [8 5]) & [A.time] >= 108000 & [A.time] < 324000).time]';
 %! assert(numel(t) > 0);
 %! assert(v.sample, t);
+
+%!test
+%! % Channels are the file's unsigned byte, 0 to 255: N at 10 (channel 0),
+%! % then N at 20, 30 and 40 with channels 127, 128 and 255 (CHN words, 62,
+%! % after the annotation they belong to).
+%! w = @(code, step) [mod(step, 256), code * 4 + floor(step / 256)];
+%! write_bytes('ra.ch', [w(1, 10), w(1, 10), w(62, 127), w(1, 10), w(62, 128), w(1, 10), w(62, 255), 0 0]);
+%! ann = vord_read_annotations('ra', 'ch');
+%! assert([ann.sample ann.chan], [10 0; 20 127; 30 128; 40 255]);
+
+%!test
+%! % An annotator stored at its own resolution (1000 ticks per second) on a
+%! % 250 Hz record: time is the annotation's own time, sample the record's
+%! % sample number. The file begins with the note the library writes: a
+%! % NOTE (22) at 0 with aux "## time resolution: 1000", then a null
+%! % annotation at 0 (SKIP of -1, then a step of 1).
+%! f = fopen('own.hea', 'w'); fputs(f, sprintf('own 0 250 5000\n')); fclose(f);
+%! w = @(code, step) [mod(step, 256), code * 4 + floor(step / 256)];
+%! note = double('## time resolution: 1000');
+%! bytes = [w(22, 0), w(63, numel(note)), note, 0 236 255 255 255 255 1 0, ...
+%!          w(1, 1001), w(5, 1002), w(1, 999), 0 0];
+%! write_bytes('own.gq', bytes);
+%! ann = vord_read_annotations('own', 'gq');
+%! assert(ann.code, [1; 5; 1]);
+%! assert(ann.time, [1.001; 2.003; 3.002], 1e-12);
+%! assert(ann.sample, floor([1001; 2003; 3002] * 250 / 1000 + 0.5));
+%! % The same times through the library's own reading of the note.
+%! VORD_wfdbquit();
+%! VORD_setsampfreq(250);
+%! VORD_annopen('own', struct('name', 'gq', 'stat', 'WFDB_READ'));
+%! assert([VORD_getann(0).time]', ann.sample);
+%! VORD_wfdbquit();
+
+%!test
+%! % The annotator asked for, or none: the library would open ra.atr for
+%! % 'atr_reviewed' (the first three letters of a longer name).
+%! write_bytes('ra.atr', [10 4 0 0]);
+%! VORD_wfdbquit();
+%! VORD_annopen('ra', struct('name', 'atr_reviewed', 'stat', 'WFDB_READ'));
+%! assert(numel(VORD_getann(0)), 1);
+%! VORD_wfdbquit();
+%! assert(vord_read_annotations('ra', 'atr').sample, 10);
+%! for name = {'atr_reviewed', 'atrX', 'at'}
+%!   try
+%!     vord_read_annotations('ra', name{1});
+%!     error('%s: no error', name{1});
+%!   catch err
+%!     assert(err.identifier, 'vord:read_annotations:noAnnotator');
+%!     assert(err.message, sprintf('vord_read_annotations: record ''ra'' has no annotator ''%s''', name{1}));
+%!   end
+%! end
+
+%!test
+%! % A damaged annotation file (cut inside an aux text) raises with the
+%! % reason; 'partial' gives the annotations before the damage, warns, and
+%! % sets complete false.
+%! write_bytes('ra.cut', words(1:13));
+%! try
+%!   vord_read_annotations('ra', 'cut');
+%!   error('no error');
+%! catch err
+%!   assert(err.identifier, 'vord:read_annotations:damaged');
+%!   assert(! isempty(strfind(err.message, 'annotator ''cut'' of record ''ra'' is damaged after annotation 2')), err.message);
+%!   assert(! isempty(strfind(err.message, 'unexpected physical end of file')), err.message);
+%! end
+%! lastwarn('');
+%! ann = vord_read_annotations('ra', 'cut', 'partial', true);
+%! [~, id] = lastwarn();
+%! assert(id, 'vord:read_annotations:partial');
+%! assert([ann.sample; ann.complete], [10; 25; 0]);
+%! assert(vord_read_annotations('ra', 'q').complete);
+
+%!test
+%! % The caller's state is left as found: an open input record keeps its
+%! % position, the frequencies and modes stay, the annotators stay open.
+%! f = fopen('rs.dat', 'w'); fwrite(f, [5 6 7 8], 'int16'); fclose(f);
+%! f = fopen('rs.hea', 'w'); fputs(f, sprintf('rs 1 40 4\nrs.dat 16 1 16 0 5 26 0 x\n')); fclose(f);
+%! VORD_wfdbquit();
+%! VORD_isigopen('rs');
+%! VORD_annopen('rs', struct('name', 'mine', 'stat', 'WFDB_WRITE'));
+%! first = VORD_getvec(1, 2);
+%! probe = @() {VORD_sampfreq(), VORD_getifreq(), VORD_getcfreq(), VORD_mstimstr(0), vord_libstate(), vord_annotators()};
+%! before = probe();
+%! ann = vord_read_annotations('ra', 'q', 'from', '0:00.2');
+%! assert(ann.sample, [25; 40; 60]);
+%! assert(isequal(probe(), before));
+%! X = VORD_getvec(1, 2);
+%! VORD_wfdbquit();
+%! VORD_isigopen('rs');
+%! all8 = VORD_getvec(1, 4);
+%! assert([first; X], all8);
+%! VORD_wfdbquit();
+
+%!test
+%! % A header with bytes 0x80-0xFF (not UTF-8) in its description and info
+%! % lines gives its frequency and base time.
+%! f = fopen('lat.hea', 'w');
+%! fwrite(f, double(sprintf('lat 1 200 10 12:00:00\nlat.dat 16 10/%s 16 0 0 0 0 t%sC\n#%s\n', ...
+%!   char(176), char(176), char([128 255]))), 'uint8');
+%! fclose(f);
+%! write_bytes('lat.q', words);
+%! ann = vord_read_annotations('lat', 'q', 'from', '[12:00:00.1]');
+%! assert(ann.sample, [25; 40; 60]);
+%! assert(ann.time, [25; 40; 60] / 200);

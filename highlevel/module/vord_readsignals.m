@@ -1,25 +1,31 @@
 % VORD_READSIGNALS  Rows of the open input signals, straight into physical units.
 %
-%   [X, DONE] = vord_readsignals(SIGNALS, FROM, TO, PHYSICAL)
+%   [X, DONE, FAILURE] = vord_readsignals(SIGNALS, FROM, TO, PHYSICAL)
+%   [X, DONE, FAILURE] = vord_readsignals(SIGNALS, FROM, TO, PHYSICAL, LENGTH)
 %
 %   Reads rows FROM up to (not including) TO of the record open for input
-%   (TO = -1: to the end), one VORD_getvec row each, and returns the columns
-%   of the signals SIGNALS (signal numbers from 0, in any order, repeats
-%   allowed). With PHYSICAL true each value is what VORD_aduphys gives for
-%   it, bit for bit, and invalid samples (-32768) are NaN; otherwise the ADC
-%   values as doubles. The rows are decoded, selected and converted in one
-%   pass, with no matrix of all signals in between.
+%   (TO = -1: to the end of the data), one VORD_getvec row each, and returns
+%   the columns of the signals SIGNALS (signal numbers from 0, in any order,
+%   repeats allowed). With PHYSICAL true each value is what VORD_aduphys
+%   gives for it, bit for bit, and invalid samples (-32768) are NaN;
+%   otherwise the ADC values as doubles. The rows are decoded, selected and
+%   converted in one pass, with no matrix of all signals in between.
 %
-%   The rows are those that vord_read's plain path reads: VORD_getvec(NSIG,
-%   TO - FROM, FROM), or where that read fails (a record shorter than its
-%   header says) or TO is -1, rows FROM up to TO of the whole-record read
-%   VORD_getvec(NSIG).
+%   A range is the counted read VORD_getvec(NSIG, TO - FROM, FROM), up to
+%   the end of the data where TO is beyond it; rows to the end (TO = -1) are
+%   those of the whole-record read VORD_getvec(NSIG).
 %
-%   DONE is 1 when X holds the rows. It is 0 where the whole-record read is
-%   needed but its length cannot be known without it (resampling by
-%   VORD_setifreq, a record without a length, a damaged file); -1 when the
-%   WFDB library in use has no bulk reads (nothing was read). X is then
-%   empty and the caller reads with VORD_getvec and VORD_aduphys instead.
+%   FAILURE is '' when X holds every row asked for. Where a read fails, X
+%   holds the rows before it and FAILURE the library's message of that read
+%   ("getvec: unexpected EOF in signal 1", "getvec: checksum error in
+%   signal 0", "getvec: error opening segment x"); where the data end
+%   before the length the headers state (or LENGTH, the record line's
+%   length, for signals without checksum fields) FAILURE says so. One check,
+%   made by the read itself.
+%
+%   DONE is 1 when the rows were read; -1 when the WFDB library in use has
+%   no bulk reads (nothing was read: the caller reads with VORD_getvec and
+%   VORD_aduphys instead).
 %
 %   vord_read uses it; it needs our WFDB library's bulk-read extensions.
 %
@@ -54,24 +60,22 @@
 %!  b = [mod(a, 256), floor(a / 256) + 16 * floor(c / 256), mod(c, 256)].';
 %!endfunction
 
-%!function X = plain(nsig, sel, from, to, physical)
+%!function X = plain(nsig, sel, from, to, physical, len)
 %!  % The plain path: VORD_getvec of all signals, then the selection and
-%!  % one VORD_aduphys per column, invalid samples as NaN.
-%!  X = [];
-%!  if to >= 0
-%!    try
+%!  % one VORD_aduphys per column, invalid samples as NaN. Rows to the end
+%!  % (TO -1) are those of the whole-record read; a range is the counted
+%!  % read from FROM, ending at the end of the data (LEN rows) where TO is
+%!  % beyond it.
+%!  if to < 0
+%!    X = VORD_getvec(nsig);
+%!    X = X(min(from, rows(X)) + 1:end, :);
+%!  else
+%!    X = zeros(0, nsig);
+%!    to = min(to, len);
+%!    if to > from
 %!      X = VORD_getvec(nsig, to - from, from);
-%!    catch
-%!      X = [];
 %!    end
 %!  end
-%!  if isempty(X) && (to < 0 || to > from)
-%!    X = VORD_getvec(nsig);
-%!    last = rows(X);
-%!    if to >= 0, last = min(last, to); end
-%!    X = X(min(from, rows(X)) + 1:last, :);
-%!  end
-%!  if isempty(X), X = zeros(0, nsig); end
 %!  X = X(:, sel);
 %!  if physical
 %!    for j = 1:numel(sel)
@@ -110,7 +114,20 @@
 %!      end
 %!      n = n + 1;
 %!      open_as(record, mode, freq);
-%!      P = plain(nsig, sel, from, to, physical);
+%!      len = rows(VORD_getvec(nsig));
+%!      if freq > 0 && to > len
+%!        % Resampled, the rows after a seek are not those of the whole
+%!        % read: where the counted reads from FROM end.
+%!        open_as(record, mode, freq);
+%!        VORD_getvec(nsig, 0, from);
+%!        len = from;
+%!        while true
+%!          try, VORD_getvec(nsig, 1); catch, break; end
+%!          len = len + 1;
+%!        end
+%!      end
+%!      open_as(record, mode, freq);
+%!      P = plain(nsig, sel, from, to, physical, len);
 %!      assert(isequal(size(X), size(P)), '%s %s %g case %d: size', record, mode, freq, i);
 %!      assert(isequal(typecast(X(:), 'uint64'), typecast(P(:), 'uint64')), ...
 %!             '%s %s %g case %d physical %d', record, mode, freq, i, physical);
@@ -200,7 +217,7 @@
 %! for r = {'f16', 'f212', 'mf', 'ms'}
 %!   VORD_wfdbquit();
 %!   nsig = numel(VORD_isigopen(r{1}));
-%!   P = plain(nsig, 1:nsig, 0, -1, true);
+%!   P = plain(nsig, 1:nsig, 0, -1, true, -1);
 %!   rec = vord_read(r{1});
 %!   assert(isequal(typecast(rec.signals(:), 'uint64'), typecast(P(:), 'uint64')), r{1});
 %! end
@@ -228,7 +245,7 @@
 %! VORD_wfdbquit(); VORD_isigopen('f212'); vord_readsignals([0 2], 0, -1, true);
 %!error <TO one at or after it>
 %! VORD_wfdbquit(); VORD_isigopen('f212'); vord_readsignals(0, 5, 2, true);
-%!error <Four input arguments>
+%!error <Four or five input arguments>
 %! vord_readsignals(0, 0, -1);
 
 %!test

@@ -1,32 +1,48 @@
 % h = hl_header(RECORD): what the record line of RECORD's header says, read
-% from the header file when it is a local file: h.found, h.nsig, h.nsamp
-% (frames; -1 when the header gives none), h.time and h.date (texts, '' when
-% absent). For a header the library finds elsewhere (a URL) h.found is false.
+% from the header file when it is a local file: h.found, h.file (the
+% header's file name or URL as the library finds it, '' when there is
+% none), h.nseg (segments; 0 for a single-segment record), h.nsig, h.freq
+% (frames per second; NaN when absent), h.nsamp (frames; -1 when the header
+% gives none), h.time and h.date (texts, '' when absent). For a header the
+% library finds elsewhere (a URL) h.found is false.
+%
+% The header is taken as bytes, one char per byte: a description, units
+% or info text in any encoding (Latin-1 0xB0 for a degree sign) is kept as
+% it is, and no text function that needs UTF-8 sees it.
 function h = hl_header(record)
-  h = struct('found', false, 'nsig', -1, 'nsamp', -1, 'time', '', 'date', '');
+  h = struct('found', false, 'file', '', 'nseg', 0, 'nsig', -1, 'freq', NaN, 'nsamp', -1, 'time', '', 'date', '');
   file = VORD_wfdbfile('hea', record);
-  if isempty(file) || ~isempty(regexp(file, '^[a-z]+://', 'once'))
+  h.file = file;
+  if isempty(file) || hl_is_url(file)
     return;
   end
   fid = fopen(file, 'r');
   if fid < 0
     return;
   end
-  text = fread(fid, 65536, 'char=>char').';
+  text = fread(fid, 65536, 'uint8=>char').';
   fclose(fid);
-  % The record line: the first line that is neither blank nor a comment.
-  l = regexp(text, '(?:^|[\r\n])\s*([^#\s][^\r\n]*)', 'tokens', 'once');
-  if isempty(l)
+  t = record_line(text);
+  if isempty(t)
     return;
   end
   % name[/nseg] nsig [freq[/cfreq[(base)]] [nsamp [time [date]]]]
-  t = regexp(l{1}, '\S+', 'match');
+  slash = find(t{1} == '/', 1);
+  if ~isempty(slash)
+    h.nseg = max(0, sscanf(t{1}(slash + 1:end), '%d', 1));
+  end
   if numel(t) >= 2
-    h.nsig = str2double(t{2});
+    h.nsig = sscanf(t{2}, '%d', 1);
+  end
+  if numel(t) >= 3
+    f = sscanf(t{3}, '%f', 1);
+    if ~isempty(f)
+      h.freq = f;
+    end
   end
   if numel(t) >= 4
-    n = str2double(t{4});
-    if isfinite(n) && n > 0
+    n = sscanf(t{4}, '%f', 1);
+    if ~isempty(n) && isfinite(n) && n > 0
       h.nsamp = n;
     end
   end
@@ -36,5 +52,29 @@ function h = hl_header(record)
   if numel(t) >= 6
     h.date = t{6};
   end
+  if isempty(h.nsig)
+    h.nsig = -1;
+  end
   h.found = true;
+end
+
+% The fields of the record line: the first line that is neither blank nor
+% a comment.
+function t = record_line(text)
+  t = {};
+  ends = [find(text == char(10)), numel(text) + 1];
+  start = 1;
+  for e = ends
+    line = text(start:e - 1);
+    start = e + 1;
+    blank = isspace(line);
+    first = find(~blank, 1);
+    if isempty(first) || line(first) == '#'
+      continue;
+    end
+    % Fields: runs of non-blank bytes.
+    edge = diff([true, blank, true]);
+    t = arrayfun(@(a, b) line(a:b - 1), find(edge == -1), find(edge == 1), 'UniformOutput', false);
+    return;
+  end
 end

@@ -28,6 +28,7 @@ void print_and_keep(std::string text) {
     }
     m.last = std::move(text);
     m.any = true;
+    ++m.count;
 }
 
 }  // namespace
@@ -70,4 +71,12 @@ WFDB_API const char *wfdb_write_failure(void) {
         m.last_failure = m.write_failure;
         return m.last_failure.c_str();
     });
+}
+
+// How many messages the library has reported so far. A caller that notes it
+// before a call knows afterwards whether wfdberror() holds a message of that
+// call or an older one (a read can end with a status and no message).
+WFDB_API unsigned long long wfdb_message_count(void) {
+    using namespace wfdb;
+    return guarded("wfdb_message_count", 0ULL, [] { return instance().messages.count; });
 }

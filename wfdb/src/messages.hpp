@@ -9,6 +9,7 @@ namespace wfdb {
 struct MessageState {
     bool quiet = false;
     bool any = false;          // false until the first message
+    unsigned long long count = 0;  // messages reported so far
     std::string last;          // the last message, exactly as printed
     bool memerr_fatal = true;  // wfdbmemerr setting
     // The earliest write failure no status has told the caller of yet

@@ -156,6 +156,13 @@ VORD_EXTENSION int wfdb_convert_amplitudes(const void *function, WFDB_Signal s, 
  * Without it: there is nothing more to ask. */
 VORD_EXTENSION const char *wfdb_write_failure(void);
 
+/* How many messages the library has reported so far (printed or, when
+ * quiet, kept for wfdberror). A caller that notes it before a call knows
+ * afterwards whether wfdberror() holds a message of that call or an older
+ * one: a read can end with a status and no message of its own. Without it:
+ * the caller cannot tell, and describes the status itself. */
+VORD_EXTENSION unsigned long long wfdb_message_count(void);
+
 /* The number of open input annotators (output 0) or output annotators
  * (output 1), which is the number the next annotator opened with a '+'
  * record name gets. Without it: the count cannot be told (the caller
