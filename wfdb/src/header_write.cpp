@@ -1,5 +1,10 @@
 // Writing headers and info strings: newheader, setheader, setmsheader,
-// putinfo, setinfo, wfdb_freeinfo, wfdbputprolog, and setsampfreq.
+// putinfo, setinfo, wfdb_freeinfo, and setsampfreq.
+//
+// The top of the output side: what a header states of the output signals
+// comes through the calls signal_output.hpp offers for it, the files it
+// writes are kept by output_header.cpp, and of the input only its closing
+// and its info strings are asked for (setmsheader, wfdb_freeinfo).
 //
 // The lines are exactly what the WFDB library writes: %.12g numbers, fields
 // omitted by its rules, CR LF line ends.
@@ -15,7 +20,9 @@
 #include "conversions.hpp"
 #include "header.hpp"
 #include "instance.hpp"
+#include "output_header.hpp"
 #include "signal_input.hpp"
+#include "signal_output.hpp"
 #include "wfdb/wfdb.h"
 
 extern "C" {
@@ -26,6 +33,22 @@ void wfdb_freeinfo(void);
 namespace wfdb {
 
 namespace {
+
+// Character check of names given for output (record or annotator names):
+// false after `init: illegal character <c> in <what> name`.
+bool output_name_ok(const char *name, const char *what) {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(name ? name : "");
+    for (;; ++p) {
+        unsigned c = *p;
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                  c == '_' || c == '~' || c == '-' || c == '/';
+        if (!ok) {
+            if (c == 0 && p != reinterpret_cast<const unsigned char *>(name)) return true;
+            report("init: illegal character %u in %s name\n", c, what);
+            return false;
+        }
+    }
+}
 
 std::string format_g(double x) {
     char buf[64];
@@ -97,13 +120,6 @@ std::string description_line(const char *desc, bool &present) {
     return std::string(p, q);
 }
 
-// Writes the whole text, then flushes when asked; false on a write failure.
-bool put_text(OutputFile &file, const std::string &text, bool flush) {
-    bool ok = file.write(text.data(), text.size());
-    if (flush && !file.flush()) ok = false;
-    return ok;
-}
-
 // A file opened for appending (info files keep what earlier sessions wrote).
 class AppendFile final : public OutputFile {
 public:
@@ -150,37 +166,9 @@ std::unique_ptr<OutputFile> open_append(const std::string &name) {
     return std::make_unique<AppendFile>(fd, name);
 }
 
-std::string header_text(const SavedHeader &h) {
-    std::string text = h.record + " " + std::to_string(h.signals.size()) + " " + h.frequencies + " " +
-                       std::to_string(h.signals.empty() ? 0L : h.signals[0].nsamp) + h.base + "\r\n";
-    for (const HeaderSignalLine &l : h.signals)
-        text += l.before + " " + std::to_string(static_cast<short>(l.cksum & 0xffff)) + " " + l.after + "\r\n";
-    for (const std::string &line : h.info) text += "#" + line + "\r\n";
-    return text;
-}
-
-// Writes header `h` whole over the old one (a temporary file renamed over
-// it: a reader never finds it empty or in part). Returns the file, open for
-// putinfo, or null after a message naming the file.
-std::unique_ptr<OutputFile> replace_header(const SavedHeader &h, const char *fn) {
-    auto file = open_replacement("hea", h.record);
-    if (!file) {
-        report("%s: can't create header for record %s\n", fn, h.record.c_str());
-        return nullptr;
-    }
-    if (!put_text(*file, header_text(h), false) || !file->commit()) {
-        // A header that did not reach the disk is a failure, not a success;
-        // the old header, if any, stays as it was.
-        file->close();
-        report("osigclose: write error in header file %s\n", output_failure_text(*file).c_str());
-        return nullptr;
-    }
-    return file;
-}
-
 // The header of `record` (".hea" already removed) for the given descriptions.
 int write_header(const std::string &record, const WFDB_Siginfo *si, unsigned nsig) {
-    OutputState &o = instance().output;
+    OutputHeaderState &o = instance().output_header;
     output_header_close();
     if (!output_name_ok(record.c_str(), "record")) return -1;
     // The samples counted so far go to their files first, so that a header
@@ -198,11 +186,9 @@ int write_header(const std::string &record, const WFDB_Siginfo *si, unsigned nsi
         text += d.fname ? d.fname : "";
         text += " " + std::to_string(d.fmt);
         if (d.spf > 1) text += "x" + std::to_string(d.spf);
-        if (s < o.signals.size() && o.signals[s].skew != 0)
-            text += ":" + std::to_string(static_cast<long>(o.signals[s].skew) * d.spf);
-        long start = s < o.signals.size() ? o.groups[o.signals[s].group].start : 0;
-        if (start == 0) start = o.prolog_size;
-        if (start != 0) text += "+" + std::to_string(start);
+        const OutputSignalPlace place = output_signal_place(s);
+        if (place.skew != 0) text += ":" + std::to_string(static_cast<long>(place.skew) * d.spf);
+        if (place.start != 0) text += "+" + std::to_string(place.start);
         text += " " + format_g(d.gain);
         if (d.baseline != d.adczero) text += "(" + std::to_string(d.baseline) + ")";
         std::string units = units_token(d.units);
@@ -215,7 +201,7 @@ int write_header(const std::string &record, const WFDB_Siginfo *si, unsigned nsi
         if (has_desc) l.after += " " + desc;
         l.nsamp = l.wanted_nsamp = d.nsamp;
         l.cksum = l.wanted_cksum = d.cksum;
-        l.output = s < o.signals.size() && o.signals[s].fname == (d.fname ? d.fname : "");
+        l.output = place.fname && *place.fname == (d.fname ? d.fname : "");
         h.signals.push_back(std::move(l));
     }
     // Once a signal file has refused samples, or while a FLAC encoder holds
@@ -232,7 +218,7 @@ int write_header(const std::string &record, const WFDB_Siginfo *si, unsigned nsi
             if (frames > 0) l.cksum = static_cast<int>(sums[s] & 0xffff);
         }
     }
-    o.prolog_size = 0;
+    output_forget_prolog_size();
     auto file = replace_header(h, "newheader");
     if (!file) return -1;
     o.header = std::move(file);
@@ -246,86 +232,6 @@ std::string hea_removed(const char *record) { return strip_hea(record ? record :
 
 }  // namespace
 
-bool output_header_close() {
-    OutputState &o = instance().output;
-    if (!o.header) return true;
-    // A header not yet in place that cannot be put there is lost whole: that
-    // is kept even when putinfo told of its own line.
-    bool closed = true;
-    if (o.header_uncommitted) {
-        closed = o.header_uncommitted->commit();
-        o.header_uncommitted = nullptr;
-    }
-    closed = o.header->close() && closed;
-    bool ok = closed && !o.header_failed;
-    std::string what = output_failure_text(*o.header);
-    o.header.reset();
-    o.header_failed = false;
-    o.saved_header.open = false;
-    // A failure putinfo or wfdbflush already told of is not kept again.
-    if (!closed) report_write_failure("osigclose: write error in header file %s\n", what.c_str());
-    else if (!ok) report("osigclose: write error in header file %s\n", what.c_str());
-    return ok;
-}
-
-bool output_header_correct(bool lost, long frames, const std::vector<long> &checksums) {
-    OutputState &o = instance().output;
-    SavedHeader &h = o.saved_header;
-    if (!h.valid) return true;
-    bool changed = false;
-    for (size_t s = 0; s < h.signals.size(); ++s) {
-        HeaderSignalLine &l = h.signals[s];
-        if (!l.output) continue;
-        long nsamp = l.wanted_nsamp;
-        int cksum = l.wanted_cksum;
-        if (lost && l.wanted_nsamp != 0 && (frames < 0 || frames < l.wanted_nsamp)) {
-            nsamp = frames > 0 ? frames : 0;
-            if (frames > 0) cksum = s < checksums.size() ? static_cast<int>(checksums[s] & 0xffff) : 0;
-            // What is stated already is no more than the files hold.
-            if (l.nsamp <= nsamp && l.nsamp != 0) continue;
-        }
-        if (nsamp == l.nsamp && (nsamp == 0 || cksum == l.cksum)) continue;
-        l.nsamp = nsamp;
-        l.cksum = cksum;
-        changed = true;
-    }
-    if (!changed) return true;
-    if (h.open) output_header_close();
-    auto file = replace_header(h, "osigclose");
-    if (!file) {
-        report_write_failure("osigclose: header %s.hea states samples its signal files lack\n", h.record.c_str());
-        return false;
-    }
-    return file->close();
-}
-
-bool output_info_close() {
-    OutputState &o = instance().output;
-    if (!o.info) return true;
-    bool closed = o.info->close();
-    bool ok = closed && !o.info_failed;
-    std::string what = output_failure_text(*o.info);
-    o.info.reset();
-    o.info_failed = false;
-    if (!closed) report_write_failure("setinfo: write error in info file %s\n", what.c_str());
-    else if (!ok) report("setinfo: write error in info file %s\n", what.c_str());
-    return ok;
-}
-
-bool output_name_ok(const char *name, const char *what) {
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(name ? name : "");
-    for (;; ++p) {
-        unsigned c = *p;
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                  c == '_' || c == '~' || c == '-' || c == '/';
-        if (!ok) {
-            if (c == 0 && p != reinterpret_cast<const unsigned char *>(name)) return true;
-            report("init: illegal character %u in %s name\n", c, what);
-            return false;
-        }
-    }
-}
-
 }  // namespace wfdb
 
 using namespace wfdb;
@@ -338,26 +244,7 @@ WFDB_API int setheader(char *record, WFDB_Siginfo *siarray, unsigned int nsig) {
 
 WFDB_API int newheader(char *record) {
     return guarded("newheader", -1, [&]() -> int {
-        OutputState &o = instance().output;
-        std::vector<WFDB_Siginfo> si(o.signals.size());
-        for (size_t s = 0; s < si.size(); ++s) {
-            const OutputSignal &os = o.signals[s];
-            WFDB_Siginfo &d = si[s];
-            d.fname = const_cast<char *>(os.fname.c_str());
-            d.desc = const_cast<char *>(os.desc.c_str());
-            d.units = os.has_units ? const_cast<char *>(os.units.c_str()) : nullptr;
-            d.gain = os.gain;
-            d.initval = os.initval;
-            d.group = os.group;
-            d.fmt = os.fmt;
-            d.spf = os.spf;
-            d.bsize = os.bsize;
-            d.adcres = os.adcres;
-            d.adczero = os.adczero;
-            d.baseline = os.baseline;
-            d.nsamp = output_frames(static_cast<unsigned>(s));
-            d.cksum = static_cast<int>(output_checksum(static_cast<unsigned>(s)) & 0xffff);
-        }
+        std::vector<WFDB_Siginfo> si = output_descriptions();
         return write_header(hea_removed(record), si.data(), static_cast<unsigned>(si.size()));
     });
 }
@@ -422,7 +309,7 @@ WFDB_API int setmsheader(char *record, char **segnames, unsigned int nseg) {
         }
         // Left unseen until the header is closed (putinfo may add to it), as
         // the library does; then renamed over the old header whole.
-        OutputState &o = instance().output;
+        OutputHeaderState &o = instance().output_header;
         o.header_failed = !put_text(*file, text, false);
         o.header_uncommitted = file.get();
         o.header = std::move(file);
@@ -433,7 +320,7 @@ WFDB_API int setmsheader(char *record, char **segnames, unsigned int nseg) {
 
 WFDB_API int putinfo(char *s) {
     return guarded("putinfo", -1, [&]() -> int {
-        OutputState &o = instance().output;
+        OutputHeaderState &o = instance().output_header;
         OutputFile *target = o.info ? o.info.get() : o.header.get();
         if (!target) {
             report("putinfo: caller has not specified a record name\n");
@@ -466,7 +353,7 @@ WFDB_API int setinfo(char *record) {
             report("setinfo: can't create info file for record %s\n", name.c_str());
             return -1;
         }
-        instance().output.info = std::move(file);
+        instance().output_header.info = std::move(file);
         output_register_exit();
         return 0;
     });
@@ -476,30 +363,8 @@ WFDB_API int setinfo(char *record) {
 // them again) and closes the info file setinfo opened.
 WFDB_API void wfdb_freeinfo(void) {
     guarded_void("wfdb_freeinfo", [] {
-        InputState &in = instance().input;
-        in.info.clear();
-        in.info.shrink_to_fit();
-        in.info_next = 0;
-        in.info_collected = false;
+        input_forget_info();
         output_info_close();
-    });
-}
-
-WFDB_API int wfdbputprolog(char *buf, long n, WFDB_Signal s) {
-    return guarded("wfdbputprolog", -1, [&]() -> int {
-        OutputState &o = instance().output;
-        long written = 0;
-        if (s < o.signals.size() && n > 0 && buf) {
-            OutputGroup &g = o.groups[o.signals[s].group];
-            if (g.file && g.file->write(buf, static_cast<size_t>(n))) written = n;
-            g.bytes_written += static_cast<uint64_t>(written);
-        }
-        output_set_start(s, written);
-        if (written != n) {
-            report("wfdbputprolog: only %ld of %ld bytes written\n", written, n);
-            return -1;
-        }
-        return 0;
     });
 }
 

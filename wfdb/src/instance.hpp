@@ -12,6 +12,7 @@
 #include "record.hpp"
 #include "signal_input.hpp"
 #include "signal_output.hpp"
+#include "output_header.hpp"
 #include "annotations.hpp"
 #include "conversions.hpp"
 
@@ -24,6 +25,7 @@ struct Instance {
     RecordState record;
     InputState input;
     OutputState output;
+    OutputHeaderState output_header;
     AnnotationState annotations;
     ConversionState conversions;
 };

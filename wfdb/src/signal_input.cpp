@@ -532,6 +532,14 @@ bool input_resampling() { return resampling(); }
 int input_no_signals_status() { return no_signals_status(); }
 int input_restart() { return restart_all(); }
 
+void input_forget_info() {
+    InputState &s = in();
+    s.info.clear();
+    s.info.shrink_to_fit();
+    s.info_next = 0;
+    s.info_collected = false;
+}
+
 void input_close_all() {
     close_signals();
     InputState &s = in();
@@ -772,10 +780,6 @@ WFDB_API void wfdbsetiskew(WFDB_Signal s, int skew) {
     });
 }
 
-WFDB_API void wfdbsetskew(WFDB_Signal s, int skew) {
-    guarded_void("wfdbsetskew", [&] { output_set_skew(s, skew); });
-}
-
 WFDB_API long wfdbgetstart(WFDB_Signal s) {
     return guarded("wfdbgetstart", 0L, [&] {
         const InputState &st = in();
@@ -783,10 +787,6 @@ WFDB_API long wfdbgetstart(WFDB_Signal s) {
         if (s == 0 && !st.header.signals.empty()) return st.header.signals[0].offset;
         return 0L;
     });
-}
-
-WFDB_API void wfdbsetstart(WFDB_Signal s, long bytes) {
-    guarded_void("wfdbsetstart", [&] { output_set_start(s, bytes); });
 }
 
 WFDB_API WFDB_Time tnextvec(WFDB_Signal s, WFDB_Time t) {

@@ -77,5 +77,6 @@ int input_no_signals_status();  // what a read gives with no input signals open
 // cannot be positioned.
 int input_restart();
 void input_close_all();         // closes every input signal and forgets the info strings (wfdbquit)
+void input_forget_info();       // releases the info strings getinfo collected (wfdb_freeinfo)
 
 }  // namespace wfdb

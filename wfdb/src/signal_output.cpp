@@ -1,4 +1,6 @@
-// Signal output: osigopen, osigfopen, putvec, setobsize and the output groups.
+// Signal output: osigopen, osigfopen, putvec, setobsize, the output groups,
+// and what is set on them beside the samples (wfdbsetskew, wfdbsetstart,
+// wfdbputprolog).
 //
 // putvec appends each frame's stored values to its group's pending stream;
 // whole blocks of the stream are encoded at once and handed to the file in one
@@ -19,6 +21,7 @@
 #include "flac.hpp"
 #include "header.hpp"
 #include "instance.hpp"
+#include "output_header.hpp"
 #include "wfdb/wfdb.h"
 #define VORD_EXTENSIONS_REQUIRED  // defined here: checked against their declarations
 #include "wfdb/vord_extensions.h"
@@ -127,14 +130,14 @@ bool close_signals() {
     bool ok = true;
     for (size_t i = 0; i < o.groups.size(); ++i)
         if (!close_group(o.groups[i], static_cast<unsigned>(i))) ok = false;
-    if (o.saved_header.valid && !o.groups.empty()) {
+    if (output_header_saved() && !o.groups.empty()) {
         // The last header may state samples that the final writes lost, or
         // fewer than counted while a FLAC encoder held the last block.
         std::vector<long> sums;
         long frames = ok ? 0 : output_durable_frames(sums);
         output_header_correct(!ok, frames, sums);
     }
-    o.saved_header.valid = false;
+    output_header_forget();
     o.groups.clear();
     o.signals.clear();
     o.texts.clear();
@@ -378,6 +381,44 @@ long output_checksum(unsigned s) {
 
 long output_time() { return instance().output.out_time; }
 
+std::vector<WFDB_Siginfo> output_descriptions() {
+    OutputState &o = instance().output;
+    std::vector<WFDB_Siginfo> si(o.signals.size());
+    for (size_t s = 0; s < si.size(); ++s) {
+        const OutputSignal &os = o.signals[s];
+        WFDB_Siginfo &d = si[s];
+        d.fname = const_cast<char *>(os.fname.c_str());
+        d.desc = const_cast<char *>(os.desc.c_str());
+        d.units = os.has_units ? const_cast<char *>(os.units.c_str()) : nullptr;
+        d.gain = os.gain;
+        d.initval = os.initval;
+        d.group = os.group;
+        d.fmt = os.fmt;
+        d.spf = os.spf;
+        d.bsize = os.bsize;
+        d.adcres = os.adcres;
+        d.adczero = os.adczero;
+        d.baseline = os.baseline;
+        d.nsamp = output_frames(static_cast<unsigned>(s));
+        d.cksum = static_cast<int>(output_checksum(static_cast<unsigned>(s)) & 0xffff);
+    }
+    return si;
+}
+
+OutputSignalPlace output_signal_place(unsigned s) {
+    const OutputState &o = instance().output;
+    OutputSignalPlace p;
+    if (s < o.signals.size()) {
+        p.skew = o.signals[s].skew;
+        p.start = o.groups[o.signals[s].group].start;
+        p.fname = &o.signals[s].fname;
+    }
+    if (p.start == 0) p.start = o.prolog_size;
+    return p;
+}
+
+void output_forget_prolog_size() { instance().output.prolog_size = 0; }
+
 void output_flush_signals() {
     OutputState &o = instance().output;
     for (size_t i = 0; i < o.groups.size(); ++i) {
@@ -404,16 +445,7 @@ void output_flush_signals() {
 
 void output_flush_all() {
     output_flush_signals();
-    OutputState &o = instance().output;
-    if (o.header && !o.header->flush() && !o.header_failed) {
-        o.header_failed = true;
-        report_write_failure("write error in header file %s\n",
-                             output_failure_text(*o.header).c_str());
-    }
-    if (o.info && !o.info->flush() && !o.info_failed) {
-        o.info_failed = true;
-        report_write_failure("write error in info file %s\n", output_failure_text(*o.info).c_str());
-    }
+    output_header_flush();
 }
 
 namespace {
@@ -752,6 +784,32 @@ WFDB_API int putvec(WFDB_Sample *v) {
         }
     }
     return putvec_general(v);
+}
+
+WFDB_API void wfdbsetskew(WFDB_Signal s, int skew) {
+    guarded_void("wfdbsetskew", [&] { output_set_skew(s, skew); });
+}
+
+WFDB_API void wfdbsetstart(WFDB_Signal s, long bytes) {
+    guarded_void("wfdbsetstart", [&] { output_set_start(s, bytes); });
+}
+
+WFDB_API int wfdbputprolog(char *buf, long n, WFDB_Signal s) {
+    return guarded("wfdbputprolog", -1, [&]() -> int {
+        OutputState &o = instance().output;
+        long written = 0;
+        if (s < o.signals.size() && n > 0 && buf) {
+            OutputGroup &g = o.groups[o.signals[s].group];
+            if (g.file && g.file->write(buf, static_cast<size_t>(n))) written = n;
+            g.bytes_written += static_cast<uint64_t>(written);
+        }
+        output_set_start(s, written);
+        if (written != n) {
+            report("wfdbputprolog: only %ld of %ld bytes written\n", written, n);
+            return -1;
+        }
+        return 0;
+    });
 }
 
 WFDB_API int setobsize(int size) {

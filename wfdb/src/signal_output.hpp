@@ -1,5 +1,7 @@
-// Signal output: the open output signals and their writing, plus the output
-// header and info file that the header writer keeps open for putinfo.
+// Signal output: the open output signals and their writing. Below it the
+// output header and info file (output_header.hpp); above it the header
+// writer, which reads what it states of the output signals through the
+// calls at the end.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "files.hpp"
+#include "wfdb/wfdb.h"
 
 namespace wfdb {
 
@@ -54,26 +57,6 @@ struct OutputGroup {
     bool reported = false;              // the failure was reported
 };
 
-// The last header newheader or setheader wrote, in pieces, so that it can
-// be written again with smaller counts when a signal file it describes
-// loses samples after it was written (the last block of a FLAC stream, the
-// final flush at wfdbquit).
-struct HeaderSignalLine {
-    std::string before, after;  // the line up to the initial value, and from the block size on
-    long nsamp = 0;             // as stated in the file
-    int cksum = 0;
-    long wanted_nsamp = 0;      // as the caller gave them (newheader: as counted)
-    int wanted_cksum = 0;
-    bool output = false;        // describes open output signal of the same number
-};
-struct SavedHeader {
-    bool valid = false;
-    bool open = false;          // putinfo appends to it now
-    std::string record, frequencies, base;
-    std::vector<HeaderSignalLine> signals;
-    std::vector<std::string> info;  // lines putinfo appended
-};
-
 struct OutputState {
     std::vector<OutputSignal> signals;
     std::vector<OutputGroup> groups;
@@ -84,12 +67,6 @@ struct OutputState {
     long prolog_size = 0;    // wfdbsetstart fallback for the next header write
     int buffer_size = 0;     // setobsize; 0: default
     bool exit_handler = false;
-    std::unique_ptr<OutputFile> header;  // open output header (putinfo target)
-    bool header_failed = false;
-    ReplacementFile *header_uncommitted = nullptr;  // setmsheader's: renamed into place at its close
-    SavedHeader saved_header;
-    std::unique_ptr<OutputFile> info;    // info file opened by setinfo
-    bool info_failed = false;
 };
 
 long output_time();       // number of putvec calls so far
@@ -118,28 +95,33 @@ void output_close_all();  // flushes and closes every output signal (wfdbquit, e
 long output_frames(unsigned s);
 long output_checksum(unsigned s);
 
-// For wfdbsetskew / wfdbsetstart (reading engine) on the output side.
+// For wfdbsetskew, wfdbsetstart and wfdbputprolog.
 // Skew in frames for open output signal s (ignored when s is not open).
 void output_set_skew(unsigned s, int skew);
 // Start offset of the group of output signal s when it is open; in every case
 // also the fallback offset used by the next header write.
 void output_set_start(unsigned s, long bytes);
 
-// Internal, shared by signal output and the header writer.
 // Registers the at-exit flush (once).
 void output_register_exit();
-// Closes the open output header; false (after a message) if writing it failed.
-bool output_header_close();
-// When the output signals are closed: gives the saved header's signals that
-// are open outputs the counts the caller gave, or after a loss (`lost`) no
-// more than `frames` (with `checksums`, by output signal; -1: no length),
-// and writes it again where that changes it. False (the failure kept) if
-// that write fails.
-bool output_header_correct(bool lost, long frames, const std::vector<long> &checksums);
-// Closes the info file; false if writing it failed.
-bool output_info_close();
-// Character check of names given for output (record or annotator names):
-// false after `init: illegal character <c> in <what> name`.
-bool output_name_ok(const char *name, const char *what);
+
+// ---- what the header writer reads of the output signals (header_write.cpp) ----
+
+// The open output signals described as newheader writes them: the frames
+// written as nsamp, the checksums of the values stored; the texts point into
+// the output state.
+std::vector<WFDB_Siginfo> output_descriptions();
+// What a header line for signal number s takes from the output signal of
+// that number: its skew (frames), the start offset of its group, or where
+// that is 0 (or s is not open) the offset wfdbsetstart or wfdbputprolog gave
+// last, and its file name (null when s is not open).
+struct OutputSignalPlace {
+    int skew = 0;
+    long start = 0;
+    const std::string *fname = nullptr;
+};
+OutputSignalPlace output_signal_place(unsigned s);
+// The offset wfdbsetstart or wfdbputprolog gave is stated by one header only.
+void output_forget_prolog_size();
 
 }  // namespace wfdb
