@@ -2,7 +2,8 @@
 %
 %   VORD_iannsettime(T)
 %
-%   T is a sample number (truncated toward zero; a negative T counts by its
+%   T is a sample number (truncated toward zero to the library's 64-bit time,
+%   so annotations at and beyond 2^31 are reached; a negative T counts by its
 %   magnitude). Every open input annotator is positioned at its first
 %   annotation at or after T. Nothing is returned.
 %
@@ -11,6 +12,7 @@
 %     "Failure: EOF reached or improper seek"  no annotator has an annotation
 %                                              at or after T (or none is open).
 %     "Unknown error code"                     any other failure.
+%     "The time is out of range: ..."          NaN, Inf or 2^63 or more.
 %
 %   See also VORD_getann, VORD_annopen.
 

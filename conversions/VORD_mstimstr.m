@@ -5,8 +5,8 @@
 %   T is a time in sample intervals at the library's current frequency (the
 %   input frequency set by VORD_setifreq, else the sampling frequency, else
 %   1 Hz so that times are seconds); its first element is used, truncated
-%   toward zero to a signed 32-bit integer (out of range, Inf and NaN give
-%   -2147483648).
+%   toward zero to the library's 64-bit time (times at and beyond 2^31 as
+%   given; NaN, Inf and 2^63 or more raise 'The time is out of range: ...').
 %   For T > 0, or when no base time or date is set, the text is an elapsed
 %   time of |T|: '   mm:ss' (three leading blanks and a blank-padded minute)
 %   under an hour, 'hh:mm:ss' from an hour on (hours may exceed 24).

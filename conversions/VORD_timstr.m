@@ -5,8 +5,8 @@
 %   T is a time in sample intervals at the library's current frequency (the
 %   input frequency set by VORD_setifreq, else the sampling frequency, else
 %   1 Hz so that times are seconds); its first element is used, truncated
-%   toward zero to a signed 32-bit integer (out of range, Inf and NaN give
-%   -2147483648).
+%   toward zero to the library's 64-bit time (times at and beyond 2^31 as
+%   given; NaN, Inf and 2^63 or more raise 'The time is out of range: ...').
 %   For T > 0, or when no base time or date is set, the text is an elapsed
 %   time of |T|: '   mm:ss' (three leading blanks and a blank-padded minute)
 %   under an hour, 'hh:mm:ss' from an hour on (hours may exceed 24).
@@ -33,6 +33,9 @@
 %! assert(VORD_timstr(32400000), '25:00:00');
 %! assert(VORD_timstr(-361), '    0:01');
 %! assert(VORD_timstr(360.9), '    0:01');
+%! assert(VORD_timstr(2^32 * 360), '1193046:28:16');   % 2^32 seconds
+%! assert(VORD_timstr(-(2^31 + 360)), '1657:00:33');     % beyond 2^31 samples
+%!error <The time is out of range> VORD_timstr(NaN)
 %! VORD_wfdbquit();
 %!test
 %! VORD_wfdbquit();

@@ -431,7 +431,13 @@ TEST_F(ScriptedAnnotations, Iannsettime) {
     EXPECT_EQ(call("VORD_iannsettime", {}, 0).message, "One input argument required");
     EXPECT_EQ(call("VORD_iannsettime", {t.get(), two.get()}, 0).message, "One input argument required");
     EXPECT_FALSE(call("VORD_iannsettime", {t.get()}, 0).raised);
-    EXPECT_EQ(scripted::calls(), std::vector<std::string>{"iannsettime(100)"});
+    // Times beyond 2^31 whole (the library's 64-bit WFDB_Time); none for NaN.
+    Arr far = num(4294967396.5), minus = num(-2147483653.0), nan = num(std::nan(""));
+    EXPECT_FALSE(call("VORD_iannsettime", {far.get()}, 0).raised);
+    EXPECT_FALSE(call("VORD_iannsettime", {minus.get()}, 0).raised);
+    EXPECT_EQ(call("VORD_iannsettime", {nan.get()}, 0).message.rfind("The time is out of range: ", 0), 0u);
+    EXPECT_EQ(scripted::calls(),
+              (std::vector<std::string>{"iannsettime(100)", "iannsettime(4294967396)", "iannsettime(-2147483653)"}));
     struct Case { int status; const char *message; } cases[] = {
         {-1, "Failure: EOF reached or improper seek"}, {-2, "Unknown error code"}, {-3, "Unknown error code"}};
     for (auto &c : cases) {

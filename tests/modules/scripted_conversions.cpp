@@ -177,11 +177,16 @@ TEST_F(Conversions, NumberToTextPassesATruncatedValue) {
         double value;
         const char *passed;
     };
+    // Times have the library's 64 bits (beyond 2^31 as given; what no time
+    // can be is refused); dates keep the signed 32-bit truncation.
     const Case cases[] = {{90.9, "90"},         {-0.7, "0"},           {-90.9, "-90"},
                           {3e9, "-2147483648"}, {kInf, "-2147483648"}, {-kInf, "-2147483648"},
                           {kNaN, "-2147483648"}, {2147483647, "2147483647"}};
+    const Case time_cases[] = {{90.9, "90"}, {-0.7, "0"}, {-90.9, "-90"}, {2147483647, "2147483647"},
+                               {3e9 + 0.5, "3000000000"}, {-4294967396.9, "-4294967396"}};
     for (const char *name : {"timstr", "mstimstr", "datstr"})
-        for (const Case &c : cases) {
+        for (const Case &c : std::string(name) == "datstr" ? std::vector<Case>(std::begin(cases), std::end(cases))
+                                                           : std::vector<Case>(std::begin(time_cases), std::end(time_cases))) {
             scripted::reset();
             scripted::script().timstr = [](WFDB_Time) { return answer; };
             scripted::script().mstimstr = [](WFDB_Time) { return answer; };
@@ -194,6 +199,13 @@ TEST_F(Conversions, NumberToTextPassesATruncatedValue) {
             EXPECT_EQ(scripted::calls(), Calls{std::string(name) + "(" + c.passed + ")"});
         }
     EXPECT_STREQ(answer, "    1:30");  // the library's text is left alone
+    scripted::reset();
+    for (const char *name : {"VORD_timstr", "VORD_mstimstr"})
+        for (double bad : {kNaN, kInf, -kInf, 1e19}) {
+            Arr v = num(bad);
+            EXPECT_EQ(call(name, {v.get()}, 0).message.rfind("The time is out of range: ", 0), 0u) << name << " " << bad;
+        }
+    EXPECT_TRUE(scripted::calls().empty());
 }
 
 TEST_F(Conversions, NumberToTextUsesTheFirstElementOnly) {
