@@ -1,8 +1,8 @@
-// Signal decoders: the first bytes choose a format, a signal count and the
-// samples per frame; the rest is the signal file. Reads everything, seeks,
-// and reads again in high resolution; then reads everything in bulk (what
-// VORD_getvec does), which must give the rows and the ending status of the
-// reads one by one.
+// Signal decoders: the first bytes choose a format, a signal count, the
+// samples per frame, a skew and a second signal file; the rest is the signal
+// file. Reads everything, seeks, and reads again in high resolution; then
+// reads everything in bulk (what VORD_getvec does) in both resolutions,
+// which must give the rows and the ending status of the reads one by one.
 #include "fuzz_common.hpp"
 
 #include <cstdlib>
@@ -58,11 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int nsig = 1 + data[1] % 4;
     int spf = 1 + data[2] % 3;
     bool with_length = data[2] & 0x80;
+    // The later half of the signals in a second file of the same bytes; the
+    // last signal skewed.
+    const bool two_files = (data[1] & 0x20) && nsig > 1;
+    const int skew = (data[1] & 0x40) ? 1 + (data[2] >> 4) % 3 : 0;
     fuzz::write_file("s.dat", data + 3, size - 3);
+    if (two_files) fuzz::write_file("t.dat", data + 3, size - 3);
     std::string header = "s " + std::to_string(nsig) + " 360" + (with_length ? " 100" : "") + "\n";
     for (int s = 0; s < nsig; ++s)
-        header += "s.dat " + std::to_string(fmt) + (s == 0 ? "x" + std::to_string(spf) : "") +
-                  " 200 12 0 0 0 0 signal " + std::to_string(s) + "\n";
+        header += std::string(two_files && s >= (nsig + 1) / 2 ? "t.dat " : "s.dat ") + std::to_string(fmt) +
+                  (s == 0 ? "x" + std::to_string(spf) : "") +
+                  (skew && s == nsig - 1 ? ":" + std::to_string(skew) : "") + " 200 12 0 0 0 0 signal " +
+                  std::to_string(s) + "\n";
     fuzz::write_file("s.hea", header.data(), header.size());
 
     const long limit = 4 * static_cast<long>(size) + 64;
@@ -77,7 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         setgvmode(WFDB_LOWRES);
     }
     wfdbquit();
-    compare_bulk_read(nsig, limit);
-    wfdbquit();
+    // In both resolutions: several samples per frame give means or rows of
+    // the fastest signal.
+    for (int mode : {WFDB_LOWRES, WFDB_HIGHRES}) {
+        setgvmode(mode);
+        compare_bulk_read(nsig, limit);
+        wfdbquit();
+    }
+    setgvmode(WFDB_LOWRES);
     return 0;
 }

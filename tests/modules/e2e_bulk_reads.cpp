@@ -267,6 +267,30 @@ TEST_F(BulkReads, HandMadeRecords) {
     write_file("sk.dat", fmt16(k));
     write_file("sk.hea", "sk 2 250 800\n" + signal_line("sk.dat", "16", "200/mV", k, 2, 0, "I") +
                              signal_line("sk.dat", "16:3", "200/mV", k, 2, 1, "II"));
+    // gath: three files of different frame sizes read side by side (16 with
+    // spf 1 and 3, 212x2, 16), 12000 frames: many runs and refills, means
+    // and high-resolution rows; file b's checksum fails at its last frame,
+    // file c ends at frame 9000 of 12000.
+    {
+        std::vector<int> ga = samples(12000, 4, 3000, -32768, 11), gb = samples(12000, 2, 2000, -2048, 12),
+                         gc = samples(9000, 1, 30000, -32768, 13);
+        auto sum_of = [](const std::vector<int> &v, size_t fs, size_t from, size_t count) {
+            int sum = 0;
+            for (size_t i = 0; i < v.size(); i += fs)
+                for (size_t k = from; k < from + count; ++k) sum += v[i + k];
+            return std::to_string(static_cast<int16_t>(sum & 0xffff));
+        };
+        write_file("g_a.dat", fmt16(ga));
+        write_file("g_b.dat", fmt212(gb));
+        write_file("g_c.dat", fmt16(gc));
+        // File b's sum is one off: its checksum test fails.
+        const int b_sum = std::stoi(sum_of(gb, 2, 0, 2)) + 1;
+        write_file("gath.hea", "gath 4 360 12000\n"
+                               "g_a.dat 16 200/mV 12 0 " + std::to_string(ga[0]) + " " + sum_of(ga, 4, 0, 1) + " 0 I\n"
+                               "g_a.dat 16x3 200/mV 12 0 " + std::to_string(ga[1]) + " " + sum_of(ga, 4, 1, 3) + " 0 II\n"
+                               "g_b.dat 212x2 200/mV 12 0 " + std::to_string(gb[0]) + " " + std::to_string(b_sum) + " 0 III\n"
+                               "g_c.dat 16 200/mV 12 0 " + std::to_string(gc[0]) + " " + sum_of(gc, 1, 0, 1) + " 0 IV\n");
+    }
     // empty: no frames
     write_file("empty.dat", "");
     write_file("empty.hea", "empty 1 100 0\nempty.dat 16 200/mV 12 0 0 0 0 x\n");
@@ -297,7 +321,7 @@ TEST_F(BulkReads, HandMadeRecords) {
     write_file("miss.hea", "miss/3 2 360 9000\ntwo_a 3000\nnowhere 3000\ntwo_a 3000\n");
 
     for (const char *record :
-         {"two", "cut", "cut1", "cut2", "cut3", "long", "bad", "hr", "sk", "empty", "ms", "fx", "miss", "none"}) {
+         {"two", "cut", "cut1", "cut2", "cut3", "long", "bad", "hr", "sk", "gath", "empty", "ms", "fx", "miss", "none"}) {
         SCOPED_TRACE(record);
         compare(record);
     }

@@ -102,6 +102,149 @@ bool give_back_end(Reader reader, int status) {
     return true;
 }
 
+// Rows made from runs of frames that every source holds ready, with the
+// values and statuses read_frame and raw_getvec give them: several signal
+// files (the sources' frames side by side), several samples per frame (a
+// mean per signal in low resolution, spf_max rows a frame in high). Neither
+// padding nor resampling.
+class GatheredRows {
+public:
+    explicit GatheredRows(Reader reader) : s_(in()) {
+        const bool vectors = reader == Reader::vectors && !s_.all_spf1;
+        highres_ = vectors && (rec().gv_mode & WFDB_HIGHRES) && s_.spf_max > 1;
+        means_ = vectors && !highres_;
+        per_ = highres_ ? static_cast<size_t>(s_.spf_max) : 1;
+        frame_size_ = static_cast<size_t>(s_.frame_size);
+        row_size_ = vectors ? s_.signals.size() : frame_size_;
+        run_ = std::max<size_t>(1, kRunSamples / std::max(frame_size_, row_size_ * per_));
+        const size_t n = s_.sources.size();
+        cur_.resize(n);
+        end_.resize(n);
+        if (n > 1) frames_.resize(run_ * frame_size_);
+        if (vectors) rows_.resize(run_ * per_ * row_size_);
+        for (const InputSignal &sig : s_.signals) {
+            pos_.push_back(static_cast<size_t>(sig.frame_pos));
+            spf_.push_back(sig.params.spf);
+            // High resolution: the sample of the frame that row h holds.
+            if (highres_)
+                for (size_t h = 0; h < per_; ++h)
+                    held_.push_back(h * static_cast<size_t>(sig.params.spf) / per_);
+        }
+    }
+    size_t row_size() const { return row_size_; }
+
+    // Up to `most` rows into out (rows ready in every source only; none in
+    // the middle of a high-resolution frame or with fewer than a frame's
+    // rows wanted); the last one also into `last`. Returns the rows made.
+    size_t next(double *out, size_t ld, const Columns &cols, int32_t *last, unsigned long long most) {
+        if (highres_ && s_.hr_index != 0) return 0;
+        size_t n = static_cast<size_t>(std::min<unsigned long long>(run_, most / per_));
+        if (n == 0) return 0;
+        const size_t nsrc = s_.sources.size();
+        for (size_t i = 0; i < nsrc; ++i) {
+            FrameSource &src = *s_.sources[i];
+            int ws = 0;  // above 0: the rows' status is positive, as read_frame's sum of them
+            src.take_window(cur_[i], end_[i], ws);
+            const size_t fs = static_cast<size_t>(src.frame_size());
+            n = std::min(n, fs ? static_cast<size_t>(end_[i] - cur_[i]) / fs : 0);
+        }
+        const int32_t *frames = cur_[0];
+        if (n > 0 && nsrc > 1) {
+            // The sources' frames side by side, as read_frame assembles them.
+            size_t at = 0;
+            for (size_t i = 0; i < nsrc; ++i) {
+                const size_t fs = static_cast<size_t>(s_.sources[i]->frame_size());
+                const int32_t *p = cur_[i];
+                int32_t *q = frames_.data() + at;
+                if (fs == 1)
+                    for (size_t j = 0; j < n; ++j) q[j * frame_size_] = p[j];
+                else
+                    for (size_t j = 0; j < n; ++j)
+                        for (size_t k = 0; k < fs; ++k) q[j * frame_size_ + k] = p[j * fs + k];
+                at += fs;
+            }
+            frames = frames_.data();
+        }
+        const int32_t *rows = frames;
+        if (n > 0 && means_) {
+            // Signal by signal: the frames' samples of each become its column of rows.
+            for (size_t i = 0; i < row_size_; ++i)
+                means(frames + pos_[i], n, frame_size_, spf_[i], rows_.data() + i, row_size_);
+            rows = rows_.data();
+        } else if (n > 0 && highres_) {
+            const size_t spf_max = per_;
+            for (size_t i = 0; i < row_size_; ++i) {
+                const int32_t *x = frames + pos_[i];
+                const size_t *at = held_.data() + i * spf_max;
+                int32_t *r = rows_.data() + i;
+                if (spf_[i] == 1) {
+                    for (size_t j = 0; j < n; ++j, x += frame_size_)
+                        for (size_t h = 0; h < spf_max; ++h) r[(j * spf_max + h) * row_size_] = x[0];
+                } else {
+                    for (size_t j = 0; j < n; ++j, x += frame_size_)
+                        for (size_t h = 0; h < spf_max; ++h) r[(j * spf_max + h) * row_size_] = x[at[h]];
+                }
+            }
+            // Whole frames only: the next read starts a frame (hr_index 0),
+            // so the held frame is not looked at again.
+            rows = rows_.data();
+        }
+        const size_t made = n * per_;
+        if (n > 0) {
+            if (out) store_frames(rows, made, row_size_, out, ld, cols);
+            std::memcpy(last, rows + (made - 1) * row_size_, row_size_ * sizeof(int32_t));
+        }
+        for (size_t i = 0; i < nsrc; ++i)
+            s_.sources[i]->return_window(cur_[i] + n * static_cast<size_t>(s_.sources[i]->frame_size()), end_[i]);
+        s_.in_time += static_cast<long>(n);
+        return made;
+    }
+
+private:
+    // Low-resolution values of one signal of spf k over n frames of fs
+    // samples (its first sample at f) into r, r + rs, ...: frame_mean's,
+    // with the divisor known at compile time for the usual k.
+    template <int K>
+    static void means_of(const int32_t *f, size_t n, size_t fs, int32_t *r, size_t rs) {
+        for (size_t j = 0; j < n; ++j, f += fs, r += rs) {
+            long long sum = 0;
+            bool invalid = false;
+            for (int k = 0; k < K; ++k) {
+                invalid |= f[k] == WFDB_INVALID_SAMPLE;
+                sum += f[k];
+            }
+            // The floor without a branch: a negative remainder means one less.
+            const long long num = sum + K / 2;
+            const long long q = num / K - static_cast<long long>(num % K < 0);
+            *r = invalid ? WFDB_INVALID_SAMPLE : static_cast<int32_t>(q);
+        }
+    }
+    static void means(const int32_t *f, size_t n, size_t fs, int k, int32_t *r, size_t rs) {
+        switch (k) {
+        case 1:
+            for (size_t j = 0; j < n; ++j) r[j * rs] = f[j * fs];
+            return;
+        case 2: return means_of<2>(f, n, fs, r, rs);
+        case 3: return means_of<3>(f, n, fs, r, rs);
+        case 4: return means_of<4>(f, n, fs, r, rs);
+        case 5: return means_of<5>(f, n, fs, r, rs);
+        case 8: return means_of<8>(f, n, fs, r, rs);
+        default:
+            for (size_t j = 0; j < n; ++j) r[j * rs] = frame_mean(f + j * fs, k);
+        }
+    }
+
+    static constexpr size_t kRunSamples = 8192;  // samples of a run's frames or rows: they stay in the cache
+    InputState &s_;
+    bool highres_ = false, means_ = false;
+    size_t per_ = 1, frame_size_ = 0, row_size_ = 0, run_ = 1;
+    std::vector<const int32_t *> cur_, end_;
+    std::vector<int32_t> frames_, rows_;
+    std::vector<size_t> pos_;    // per signal: its first sample in a frame
+    std::vector<int> spf_;
+    std::vector<size_t> held_;   // per signal and high-resolution row: the sample it holds
+};
+
 long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buffer, double *out, size_t ld,
                     const Columns &cols, unsigned long long rows, bool stop_at_zero, int &status) {
     input_settle();
@@ -164,6 +307,27 @@ long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buff
                 return static_cast<long long>(done);
             }
             if (out) store_frames(p, 1, fs, out + done, ld, cols);
+            ++done;
+        }
+        return static_cast<long long>(done);
+    }
+    if (!(rec().gv_mode & WFDB_GVPAD) && !input_resampling() && !s.sources.empty()) {
+        GatheredRows rows_of(reader);
+        while (done < rows) {
+            const unsigned long long made = out ? rows_of.next(out + done, ld, cols, buffer, rows - done)
+                                                : rows_of.next(nullptr, 0, cols, buffer, rows - done);
+            if (made > 0) {
+                done += made;
+                continue;
+            }
+            // No run ready in every source (a refill, a checksum due, the
+            // end), or a frame half read: one read.
+            int st = read(buffer);
+            if (st < 0 || (stop_at_zero && st == 0)) {
+                status = st;
+                break;
+            }
+            if (out) store_frames(buffer, 1, rows_of.row_size(), out + done, ld, cols);
             ++done;
         }
         return static_cast<long long>(done);

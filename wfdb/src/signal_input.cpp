@@ -167,20 +167,7 @@ int raw_getvec(int32_t *v) {
     int st = read_frame(s.frame.data());
     for (size_t i = 0; i < s.signals.size(); ++i) {
         const InputSignal &sig = s.signals[i];
-        const int32_t *x = s.frame.data() + sig.frame_pos;
-        int k = sig.params.spf;
-        if (k == 1) { v[i] = x[0]; continue; }
-        long long sum = 0;
-        bool invalid = false;
-        for (int j = 0; j < k; ++j) {
-            if (x[j] == WFDB_INVALID_SAMPLE) invalid = true;
-            sum += x[j];
-        }
-        if (invalid) { v[i] = WFDB_INVALID_SAMPLE; continue; }
-        long long num = sum + k / 2;
-        long long q = num / k;
-        if (num % k != 0 && num < 0) --q;  // floor
-        v[i] = static_cast<int32_t>(q);
+        v[i] = frame_mean(s.frame.data() + sig.frame_pos, sig.params.spf);
     }
     return st;
 }

@@ -8,6 +8,7 @@
 
 #include "header.hpp"
 #include "input_source.hpp"
+#include "wfdb/wfdb.h"
 
 namespace wfdb {
 
@@ -59,6 +60,24 @@ struct InputState {
     size_t info_next = 0;
     bool info_collected = false;
 };
+
+// A signal's value in a low-resolution vector: the mean of its k samples of
+// a frame, rounded half up (floor of the mean plus a half), or invalid when
+// any of them is.
+inline int32_t frame_mean(const int32_t *x, int k) {
+    if (k == 1) return x[0];
+    long long sum = 0;
+    bool invalid = false;
+    for (int j = 0; j < k; ++j) {
+        if (x[j] == WFDB_INVALID_SAMPLE) invalid = true;
+        sum += x[j];
+    }
+    if (invalid) return WFDB_INVALID_SAMPLE;
+    const long long num = sum + k / 2;
+    long long q = num / k;
+    if (num % k != 0 && num < 0) --q;  // floor
+    return static_cast<int32_t>(q);
+}
 
 // The public extensions of signal_input.cpp (wfdb_input_vector_size,
 // wfdb_input_frame_size) are declared in wfdb/vord_extensions.h.
