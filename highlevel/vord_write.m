@@ -5,34 +5,83 @@
 %   vord_write(RECORD, REC, ...)
 %
 %   Writes the N-by-S matrix X (one column per signal, in physical units:
-%   NaN for an invalid sample) as record RECORD in the current folder: the
-%   signal file RECORD.dat and the header RECORD.hea, FS samples per
-%   second. When vord_write returns, both files are complete and closed.
-%   REC, a struct as vord_read gives it, writes its signals with its
-%   frequency, descriptions, units, calibration, base time and info lines.
+%   NaN for an invalid sample) as record RECORD: the signal file RECORD.dat
+%   and the header RECORD.hea, FS samples per second. When vord_write
+%   returns, both files are complete and closed. REC, a struct as vord_read
+%   gives it, writes its signals with its frequency, descriptions, units,
+%   calibration, format, base time and info lines (with 'physical', false
+%   after it for a REC read with 'physical', false).
 %
 %   Options (name, value pairs; per-signal values as 1-by-S vectors or
 %   cells, or one value for every signal):
 %     'format'     signal file format: 16 (default), 8, 24, 32, 61, 80, 160,
-%                  212, 310, 311
+%                  212, 310, 311, or FLAC 508, 516, 524
 %     'gain', 'baseline'  ADC units per physical unit, and the ADC value of
-%                  0 physical units. Chosen from the data's range unless
-%                  given, so that each column spans the format's range
-%                  (the read-back values are within half an ADC step,
-%                  0.5 / gain, of those written)
-%     'physical'   false: X holds ADC values (integers), written as they
-%                  are (gain 200 and baseline 0 unless given)
-%     'adcres', 'adczero'  ADC resolution in bits (default: the format's)
-%                  and the ADC value of the range's middle (default 0)
+%                  0 physical units. Chosen from the data unless given: each
+%                  column spans the format's range (format 8: the largest
+%                  step between samples takes at most 126 ADC steps), with
+%                  four significant digits
+%     'physical'   false: X holds ADC values (whole numbers), written as
+%                  they are (gain 200 and baseline 0 unless given; gain 0 is
+%                  stored as "uncalibrated")
+%     'adcres', 'adczero'  ADC resolution in bits, 1 to 32 (default: the
+%                  format's), and the ADC value of the range's middle
+%                  (default 0)
 %     'desc', 'units'  a text per signal (a cell), or one text for one
 %                  signal; units default to 'mV'
-%     'base_time', 'base_date'  texts: '10:00:00', '25/12/2020'
+%     'base_time', 'base_date'  texts: '10:00:00' (or '10:00:00.250'),
+%                  '25/12/2020'
 %     'cfreq'      counter frequency (none unless given)
-%     'info'       info lines for the header: a text or a cell of texts
+%     'info'       info lines for the header: a text or a cell of texts;
+%                  each line of a text (ended by a line end) is a line of
+%                  its own
+%
+%   What is written reads back as given, or is refused first:
+%   - Physical values read back within half an ADC step (0.5 / gain) of
+%     those written; ADC values exactly. In ADC units -32768 is an invalid
+%     sample on the way in as on the way out (vord_read with 'physical',
+%     false gives -32768): a record read in ADC units and written with the
+%     same format, gains and baselines reads back the same, invalid samples
+%     included, and a record of one signal file is written byte for byte as
+%     the library writes it.
+%   - Each format stores ADC values from -(2^(b-1) - 1) to 2^(b-1) - 1, for
+%     b = 8 (80, 508), 10 (310, 311), 12 (212), 16 (16, 61, 160, 516), 24
+%     (24, 524), 32 (32); -32768 is always an invalid sample. Format 8
+%     stores differences of -128 to 127 between samples and has no invalid
+%     code: an invalid sample (NaN, ADC -32768) or a larger step is refused.
+%     X that does not fit its format is refused, naming the format's limit.
+%   - Refused too, naming the argument: infinite values; values whose range
+%     no gain can hold; gains, FS and 'cfreq' with more digits than a header
+%     holds (12 significant digits); baselines and 'adczero' beyond 32 bits;
+%     descriptions with a line end or a leading or trailing blank; units
+%     with a blank or control character, or empty; a base time that is not
+%     hh:mm:ss[.mmm] within a day, a base date that is not a day of the
+%     calendar; rows without columns.
+%   Everything is checked before any file is made.
+%
+%   RECORD may name a folder, relative or absolute ('sub/x', '../x',
+%   '/data/x'; made, with its parents, if absent): the header and the
+%   signal file go together into it, and the record reads back by the same
+%   name. The record name itself holds letters, digits, '_', '~' and '-'.
+%
+%   An existing record of that name is replaced whole: the new files are
+%   written in a hidden folder inside the target folder, checked from the
+%   files themselves, and renamed over the old ones only when complete (the
+%   signal file first, then the header, back to back). A reader finds the
+%   old record or the new one, never a file cut short; only in the moment
+%   between the two renames (or after a writer killed in it) can it find the
+%   new signal file beside the old header, which the header's checksums
+%   make the library's reader refuse. A write that fails (a full disk)
+%   raises and leaves the old record as it was, and no partial files.
 %
 %   There is one output record at a time in the library: output signals
-%   opened before (VORD_osigfopen) are closed first. Annotators stay open.
-%   X must have at least as many rows as columns.
+%   opened before (VORD_osigfopen) are closed first. Annotators, the record
+%   open for input, and the library's frequencies, base time and date and
+%   annotation resolution are left as they were; a failure is reported by
+%   this call, never by a later one.
+%
+%   Errors have the identifiers vord:write:badArgument (refused before
+%   anything is written) and vord:write:failed (the write failed).
 %
 %   Example:
 %     fs = 250;
@@ -43,219 +92,18 @@
 %   See also vord_read, vord_write_annotations, VORD_osigfopen, VORD_putvec,
 %   VORD_newheader.
 function vord_write(record, X, fs, varargin)
+  if nargin < 1
+    record = [];
+  end
   if nargin < 2
-    error('vord_write: RECORD and X are required');
+    X = [];
   end
-  record = hl_record_name('vord_write', record);
-  defaults = struct('format', 16, 'gain', [], 'baseline', [], 'physical', true, 'adcres', [], ...
-                    'adczero', 0, 'desc', [], 'units', [], 'base_time', '', 'base_date', '', ...
-                    'cfreq', [], 'info', {{}});
-  if isstruct(X)
-    % A record as vord_read gives it; options given after it win.
-    rec = X;
-    if nargin >= 3
-      varargin = [{fs}, varargin];
-    end
-    need = {'signals', 'fs'};
-    for i = 1:numel(need)
-      if ~isfield(rec, need{i})
-        error('vord_write: REC must have the field ''%s''', need{i});
-      end
-    end
-    X = rec.signals;
-    fs = rec.fs;
-    from_rec = {'desc', 'units', 'gain', 'baseline', 'adcres', 'adczero', 'base_time', ...
-                'base_date', 'cfreq', 'info'};
-    for i = 1:numel(from_rec)
-      if isfield(rec, from_rec{i})
-        defaults.(from_rec{i}) = rec.(from_rec{i});
-      end
-    end
-    if isfield(rec, 'fmt') && ~isempty(rec.fmt) && all(rec.fmt == rec.fmt(1))
-      defaults.format = rec.fmt(1);
-    end
-  elseif nargin < 3
-    error('vord_write: FS is required');
+  if nargin < 3
+    fs = [];
   end
-  opts = hl_options('vord_write', varargin, defaults);
-  physical = hl_flag('vord_write', 'physical', opts.physical);
-  if ~(isnumeric(X) || islogical(X)) || ~isreal(X) || ndims(X) > 2
-    error('vord_write: X must be a real matrix, one column per signal');
-  end
-  X = double(X);
-  [n, nsig] = size(X);
-  if nsig > 0 && n < nsig
-    error('vord_write: X must have at least as many rows (samples) as columns (signals)');
-  end
-  if ~(isnumeric(fs) && isreal(fs) && isscalar(fs) && isfinite(fs) && fs > 0)
-    error('vord_write: FS must be a positive number of samples per second');
-  end
-  fmt = opts.format;
-  bits_of = [8 8; 16 16; 24 24; 32 32; 61 16; 80 8; 160 16; 212 12; 310 10; 311 10];
-  k = [];
-  if isnumeric(fmt) && isscalar(fmt)
-    k = find(bits_of(:, 1) == fmt, 1);
-  end
-  if isempty(k)
-    error('vord_write: ''format'' must be one of 8, 16, 24, 32, 61, 80, 160, 212, 310, 311');
-  end
-  bits = bits_of(k, 2);
-  adcres = per_signal('adcres', opts.adcres, bits, nsig);
-  adczero = per_signal('adczero', opts.adczero, 0, nsig);
-  desc = texts('desc', opts.desc, nsig, '');
-  units = texts('units', opts.units, nsig, 'mV');
-  info = opts.info;
-  if ischar(info)
-    info = {info};
-  end
-  if ~iscellstr(info)
-    error('vord_write: ''info'' must be a text or a cell of texts');
-  end
-
-  % The lowest ADC value is the format's code for an invalid sample.
-  lo = -2 ^ (bits - 1) + 1;
-  hi = 2 ^ (bits - 1) - 1;
-  if physical
-    [gain, baseline, A] = calibrate(X, opts.gain, opts.baseline, lo, hi, nsig);
-  else
-    gain = per_signal('gain', opts.gain, 200, nsig);
-    baseline = per_signal('baseline', opts.baseline, 0, nsig);
-    A = X;
-    if any(A(:) ~= fix(A(:)) & ~isnan(A(:)))
-      error('vord_write: X must hold whole ADC values with ''physical'', false');
-    end
-  end
-  bad = A < lo | A > hi;
-  if any(bad(:))
-    error('vord_write: X does not fit format %d (ADC values %d to %d) with the gains and baselines given', ...
-          fmt, lo, hi);
-  end
-  A(isnan(A)) = -32768;   % the library writes it as the format's invalid code
-
-  VORD_setsampfreq(fs);
-  if isempty(opts.cfreq)
-    VORD_setcfreq(0);
-  else
-    VORD_setcfreq(opts.cfreq);
-  end
-  VORD_setbasecount(0);
-  if isempty(opts.base_time) && isempty(opts.base_date)
-    hl_clear_basetime();
-  else
-    base = strtrim([opts.base_time ' ' opts.base_date]);
-    if isempty(opts.base_time)
-      base = ['0:00:00 ' opts.base_date];
-    end
-    try
-      VORD_setbasetime(base);
-    catch
-      error('vord_write: ''base_time'' and ''base_date'' (''%s'') are not a time and a date', base);
-    end
-  end
-
-  [~, name] = fileparts(record);
-  S = struct('fname', [name '.dat'], 'desc', desc, 'units', units, 'gain', num2cell(gain), ...
-             'initval', 0, 'group', 0, 'fmt', fmt, 'spf', 1, 'bsize', 0, ...
-             'adcres', num2cell(adcres), 'adczero', num2cell(adczero), 'baseline', num2cell(baseline));
-  S = reshape(S, 1, nsig);
-  VORD_osigfopen(S);
-  if n > 0 && nsig > 0
-    VORD_putvec(A);
-  end
-  VORD_newheader(record);
-  if ~isempty(info)
-    VORD_putinfo(info);
-  end
-  % Closing the output signals writes their last bytes and closes the header.
-  VORD_osigfopen(S([]));
-  h = hl_header(record);
-  if ~h.found || h.nsig ~= nsig || (nsig > 0 && n > 0 && h.nsamp ~= n)
-    error('vord_write: record ''%s'' could not be written: %s', record, VORD_wfdberror());
-  end
-end
-
-% A per-signal option as a 1-by-S row.
-function v = per_signal(name, v, default, nsig)
-  if isempty(v)
-    v = default;
-  end
-  if ~isnumeric(v) || ~isreal(v) || ~(isscalar(v) || numel(v) == nsig) || any(~isfinite(v(:)))
-    error('vord_write: ''%s'' must be a number, or one per signal (%d)', name, nsig);
-  end
-  v = double(reshape(v, 1, [])) .* ones(1, nsig);
-end
-
-function c = texts(name, v, nsig, default)
-  if isempty(v) && ~iscell(v)
-    v = repmat({default}, 1, nsig);
-  elseif ischar(v) && (nsig == 1 || isempty(v))
-    v = repmat({v}, 1, nsig);
-  end
-  if ~iscellstr(v) || numel(v) ~= nsig
-    error('vord_write: ''%s'' must be a cell of %d texts', name, nsig);
-  end
-  c = reshape(v, 1, nsig);
-end
-
-% Gains and baselines for physical values: those given, else from each
-% column's range so that it spans lo..hi; and the ADC values.
-function [gain, baseline, A] = calibrate(X, gain, baseline, lo, hi, nsig)
-  given_gain = ~isempty(gain);
-  given_base = ~isempty(baseline);
-  gain = per_signal('gain', gain, 1, nsig);
-  baseline = per_signal('baseline', baseline, 0, nsig);
-  if any(gain <= 0)
-    error('vord_write: ''gain'' must be positive');
-  end
-  if given_base && any(baseline ~= fix(baseline))
-    error('vord_write: ''baseline'' must be whole ADC values');
-  end
-  A = zeros(size(X));
-  for j = 1:nsig
-    x = X(:, j);
-    v = x(isfinite(x));
-    if any(isinf(x))
-      error('vord_write: X must not hold infinite values (NaN marks an invalid sample)');
-    end
-    if isempty(v)
-      v = 0;
-    end
-    a = min(v);
-    b = max(v);
-    if ~given_gain
-      if a == b
-        a = a - 1;
-        b = b + 1;
-      end
-      % Two ADC steps short of the range, for the rounding at both ends;
-      % four significant digits, so that the header's text is exact.
-      g = (hi - lo - 2) / (b - a);
-      % The baseline (about -g times the middle value) must fit 32 bits.
-      mid = abs(a + b) / 2;
-      if mid > 0
-        g = min(g, (2 ^ 31 - 2) / mid);
-      end
-      e = 10 ^ (floor(log10(g)) - 3);
-      gain(j) = floor(g / e) * e;
-    end
-    % Physical to ADC as the library's physadu does: round half away from
-    % zero, then the baseline.
-    r = round(x * gain(j));
-    if ~given_base
-      rv = r(isfinite(r));
-      if isempty(rv)
-        rv = 0;
-      end
-      baseline(j) = round((lo + hi) / 2 - (min(rv) + max(rv)) / 2);
-    end
-    A(:, j) = r + baseline(j);
-    % Beyond 16 bits -32768 is a valid value, but the library's code for an
-    % invalid sample: moved one step within the two spare ones.
-    if ~given_base && lo < -32768 && any(A(:, j) == -32768)
-      baseline(j) = baseline(j) + 1;
-      A(:, j) = A(:, j) + 1;
-    end
-  end
+  a = hl_write_args(nargin, record, X, fs, varargin);
+  [A, gain, baseline] = hl_write_calibrate(a.X, a.physical, a.gain, a.baseline, a.format);
+  hl_write_record(a, A, gain, baseline);
 end
 
 %!function [A, ok] = read16(file)
@@ -269,15 +117,13 @@ end
 %! t = (0:499)';
 %! X = [sin(t / 20) * 1.5, 0.02 * t - 3, 40 + cos(t / 7)];
 %! X(17, 2) = NaN;
-%! for fmt = [16 212 8 24 32 61 80 160 310 311]
+%! % (Format 8, which has no invalid code, has a table of its own.)
+%! for fmt = [16 212 24 32 61 80 160 310 311 508 516 524]
 %!   name = sprintf('rt%d', fmt);
 %!   vord_write(name, X, 250, 'format', fmt, 'desc', {'a', 'b', 'c d'}, 'units', {'mV', 'uV', 'mmHg'}, ...
 %!              'base_time', '12:30:00', 'base_date', '01/02/2021', 'info', {'one', 'two'});
 %!   rec = vord_read(name);
 %!   step = 0.5 ./ rec.gain;
-%!   if fmt == 8
-%!     continue;   % first differences: steps beyond the format's are clamped
-%!   end
 %!   err = abs(rec.signals - X);
 %!   assert(all(err(isfinite(X)) <= repmat(step, rows(X), 1)(isfinite(X)) + 1e-12), 'format %d', fmt);
 %!   assert(isnan(rec.signals(17, 2)));
@@ -330,7 +176,7 @@ end
 %!   {'x', [1; Inf], 100},                     'X must not hold infinite values'
 %!   {'x', [1.5; 2], 100, 'physical', false},  'X must hold whole ADC values'
 %!   {'x', [1; 2], 100, 'gain', 1e5},          'X does not fit format 16'
-%!   {'x', [1; 2], 100, 'base_time', 'abc'},   '''base_time'' and ''base_date'' (''abc'')'
+%!   {'x', [1; 2], 100, 'base_time', 'abc'},   '''base_time'' (''abc'') must be a time of day'
 %! };
 %! for i = 1:rows(cases)
 %!   try

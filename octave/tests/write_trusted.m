@@ -1,0 +1,391 @@
+% What vord_write writes reads back as given, or is refused before any file
+% is made, with a message naming the argument or the format's limit: ADC
+% values with invalid samples, each format's limits, values a header cannot
+% keep, records in folders, a failed or interrupted overwrite (a small tmpfs
+% mounted in the test's own folder; a second Octave rewriting a record while
+% this one reads it), and the caller's library state. The fixtures are
+% written byte by byte from the formats.
+
+%!function err = raised (f)
+%!  err = struct ('message', '', 'identifier', '');
+%!  try
+%!    f ();
+%!  catch e
+%!    err = struct ('message', e.message, 'identifier', e.identifier);
+%!  end
+%!endfunction
+
+%!function old = set_afreq (f)
+%!  % The annotation time resolution (vord_libstate's fifth number).
+%!  s = vord_libstate ();
+%!  old = s{1}(5);
+%!  s{1}(5) = f;
+%!  vord_libstate (s);
+%!endfunction
+
+%!function names = listing (folder)
+%!  % Every name in FOLDER and below, hidden ones included.
+%!  [~, out] = system (sprintf ('cd "%s" && find . -mindepth 1 | sort', folder));
+%!  names = strsplit (strtrim (out), "\n");
+%!endfunction
+
+%!function put (file, bytes)
+%!  f = fopen (file, 'w');
+%!  fwrite (f, bytes, 'uint8');
+%!  fclose (f);
+%!endfunction
+
+%!function b = pack212 (X)
+%!  % Format 212: each pair of 12-bit values in three bytes.
+%!  v = mod (reshape (X.', 1, []), 4096);
+%!  a = v(1:2:end);
+%!  c = v(2:2:end);
+%!  b = [mod(a, 256); floor(a / 256) + 16 * floor(c / 256); mod(c, 256)];
+%!  b = uint8 (b(:).');
+%!endfunction
+
+%!function ck = sums (X)
+%!  ck = mod (sum (X, 1), 65536);
+%!  ck(ck >= 32768) -= 65536;
+%!endfunction
+
+%!function L = limits ()
+%!  % Each format with an invalid code: the ADC values it stores as themselves.
+%!  L = [16 -32767 32767; 24 -8388607 8388607; 32 -2147483647 2147483647;
+%!       61 -32767 32767; 80 -127 127; 160 -32767 32767; 212 -2047 2047;
+%!       310 -511 511; 311 -511 511; 508 -127 127; 516 -32767 32767;
+%!       524 -8388607 8388607];
+%!endfunction
+
+%!function mnt = mount_small (kb)
+%!  mnt = fullfile (pwd, 'small');
+%!  mkdir (mnt);
+%!  assert (system (sprintf ('mount -t tmpfs -o size=%dk tmpfs "%s"', kb, mnt)), 0);
+%!endfunction
+
+%!function ok = can_mount ()
+%!  ok = false;
+%!  if (geteuid () != 0)
+%!    return;
+%!  end
+%!  probe = fullfile (pwd, 'mount_probe');
+%!  mkdir (probe);
+%!  ok = system (sprintf ('mount -t tmpfs -o size=64k tmpfs "%s" 2>/dev/null', probe)) == 0;
+%!  if (ok)
+%!    system (sprintf ('umount "%s"', probe));
+%!  end
+%!  rmdir (probe);
+%!endfunction
+
+%!test
+%! % A record read in ADC units and written back (same format, gains,
+%! % baselines) is the same record, byte for byte, invalid samples included.
+%! X = [100 -5; -2047 2047; -32768 7; 0 -32768; 1500 -1; 3 2];
+%! stored = X;
+%! stored(X == -32768) = -2048;   % format 212's invalid code
+%! ck = sums (stored);
+%! hea = sprintf (['fx 2 250 6 12:30:00 01/02/2021\r\n' ...
+%!                 'fx.dat 212 200(-5)/mV 12 0 100 %d 0 lead I\r\n' ...
+%!                 'fx.dat 212 50.5/uV 12 0 -5 %d 0 lead II\r\n' ...
+%!                 '#made by hand\r\n'], ck(1), ck(2));
+%! put ('fx.hea', uint8 (hea));
+%! put ('fx.dat', pack212 (stored));
+%! rec = vord_read ('fx', 'physical', false);
+%! assert (rec.signals, X);
+%! vord_write ('copy', rec, 'physical', false);
+%! assert (fixtures ('read', 'copy.dat'), fixtures ('read', 'fx.dat'));
+%! assert (fileread ('copy.hea'), strrep (hea, 'fx', 'copy'));
+%! % Every format with an invalid code: its extremes and -32768 come back.
+%! L = limits ();
+%! for k = 1:rows (L)
+%!   [fmt, lo, hi] = deal (L(k, 1), L(k, 2), L(k, 3));
+%!   A = [lo 1; hi -32768; -32768 lo; 0 hi];
+%!   name = sprintf ('adc%d', fmt);
+%!   vord_write (name, A, 100, 'format', fmt, 'physical', false, 'gain', 100, 'baseline', [3 -4]);
+%!   back = vord_read (name, 'physical', false);
+%!   assert (isequal (back.signals, A), 'format %d', fmt);
+%!   assert ([back.gain; back.baseline], [100 100; 3 -4]);
+%!   P = vord_read (name).signals;
+%!   assert (isnan (P(A == -32768)));
+%! end
+
+%!test
+%! % Each format's limits: what fits reads back (ADC exactly, physical within
+%! % half a step); what does not is refused before any file is made, with
+%! % vord:write:badArgument and a message naming the format's limit.
+%! L = limits ();
+%! cases = {};
+%! for k = 1:rows (L)
+%!   [fmt, lo, hi] = deal (L(k, 1), L(k, 2), L(k, 3));
+%!   limit = sprintf ('format %d holds ADC values %d to %d', fmt, lo, hi);
+%!   below = lo - 1;
+%!   if (below == -32768)
+%!     below = -32769;   % -32768 itself is an invalid sample
+%!   end
+%!   cases(end + 1, :) = {fmt, [lo; hi], {'physical', false}, ''};
+%!   cases(end + 1, :) = {fmt, [0; hi + 1], {'physical', false}, limit};
+%!   cases(end + 1, :) = {fmt, [below; 0], {'physical', false}, limit};
+%!   cases(end + 1, :) = {fmt, [0; 3 * hi / 1000], {'gain', 1000}, limit};
+%!   cases(end + 1, :) = {fmt, [0; 1; NaN; 5e3; -7], {}, ''};
+%! end
+%! % Format 8: differences of -128 to 127, no invalid code; chosen gains
+%! % come from the largest step.
+%! limit8 = 'format 8 stores differences of -128 to 127 ADC steps';
+%! cases = [cases; {
+%!   8, [0; 127; -1; -129],         {'physical', false},  ''
+%!   8, [0; 128],                   {'physical', false},  limit8
+%!   8, [0; -129],                  {'physical', false},  limit8
+%!   8, [0; -32768; 0],             {'physical', false},  limit8
+%!   8, [0; NaN; 0],                {'physical', false},  limit8
+%!   8, [0; NaN; 1],                {},                   limit8
+%!   8, [0; 0.1; 5; 5.1; 0],        {},                   ''
+%!   8, [3; 3; 3],                  {},                   ''
+%!   8, [0; 0.1; 5; 5.1],           {'gain', 100},        limit8
+%! }];
+%! for i = 1:rows (cases)
+%!   [fmt, X, opts, want] = deal (cases{i, :});
+%!   before = listing (pwd);
+%!   err = raised (@() vord_write ('lim', X, 100, 'format', fmt, opts{:}));
+%!   if (isempty (want))
+%!     assert (isempty (err.message), 'case %d: %s', i, err.message);
+%!     physical = isempty (opts) || ! strcmp (opts{1}, 'physical');
+%!     back = vord_read ('lim', 'physical', physical);
+%!     ok = isnan (X) == isnan (back.signals);
+%!     if (physical)
+%!       ok &= isnan (X) | abs (back.signals - X) <= 0.5 / back.gain + 1e-12 * abs (X);
+%!     else
+%!       ok &= isnan (X) | back.signals == X;
+%!     end
+%!     assert (all (ok), 'case %d: format %d reads back otherwise', i, fmt);
+%!     delete ('lim.hea', 'lim.dat');
+%!   else
+%!     assert (strcmp (err.identifier, 'vord:write:badArgument'), 'case %d: %s', i, err.message);
+%!     assert (! isempty (strfind (err.message, want)), 'case %d: %s', i, err.message);
+%!     assert (isequal (listing (pwd), before), 'case %d: a file was made', i);
+%!   end
+%! end
+
+%!test
+%! % What a header cannot keep is refused, naming the argument, and nothing
+%! % is made; what it can is kept exactly.
+%! cases = {
+%!   {[-1e308; 1e308], 100},                            'X cannot be written: its values'
+%!   {[0; 1e-306], 100},                                'X cannot be written: its values'
+%!   {[1; 2], 100, 'baseline', 1e12},                   '''baseline'' must be a whole number'
+%!   {[1; 2], 100, 'adczero', 3e9},                     '''adczero'' must be a whole number'
+%!   {[1; 2], 100, 'adcres', -5},                       '''adcres'' must be a whole number from 1 to 32'
+%!   {[1; 2], 100, 'units', 'm V'},                     '''units'' of signal 1 (''m V'') holds blanks'
+%!   {[1; 2], 100, 'units', {''}},                      '''units'' of signal 1 is empty'
+%!   {[1; 2], 100, 'desc', "a\nb"},                     '''desc'' of signal 1 (''a'
+%!   {[1; 2], 100, 'desc', ' a'},                       '''desc'' of signal 1 ('' a'') begins or ends with a blank'
+%!   {[1; 2], 100, 'info', ['a' char(0)]},              '''info'' line 1 holds a NUL character'
+%!   {[1; 2], 100, 'base_date', '31/02/2021'},          '''base_date'' (''31/02/2021'') is not a day of the calendar'
+%!   {[1; 2], 100, 'base_date', '2021-02-01'},          '''base_date'' (''2021-02-01'') must be a date'
+%!   {[1; 2], 100, 'base_time', '25:61:61'},            '''base_time'' (''25:61:61'') must be a time of day'
+%!   {[1; 2], 100, 'base_time', ' '},                   '''base_time'' ('' '') must be a time of day'
+%!   {[1; 2], 100, 'base_time', "\t"},                  '''base_time'' ('
+%!   {[1; 2], 100, 'base_time', '12'},                  '''base_time'' (''12'') must be a time of day'
+%!   {[1; 2], 100, 'cfreq', NaN},                       '''cfreq'' must be a positive number'
+%!   {[1; 2], 100, 'cfreq', -5},                        '''cfreq'' must be a positive number'
+%!   {[1; 2], 100, 'cfreq', 1/3},                       '''cfreq'' (0.33333333333333331) has more digits'
+%!   {[1; 2], 1/3},                                     'FS (0.33333333333333331) has more digits'
+%!   {[1; 2], 100, 'gain', pi},                         '''gain'' (3.1415926535897931) has more digits'
+%!   {zeros(5, 0), 100},                                'X has 5 rows but no columns'
+%! };
+%! before = listing (pwd);
+%! for i = 1:rows (cases)
+%!   err = raised (@() vord_write ('w2', cases{i, 1}{:}));
+%!   assert (strcmp (err.identifier, 'vord:write:badArgument'), 'case %d: %s', i, err.message);
+%!   assert (! isempty (strfind (err.message, ['vord_write: ' cases{i, 2}])), 'case %d: %s', i, err.message);
+%! end
+%! assert (listing (pwd), before);
+%! % Kept exactly: info lines one by one, units and descriptions with what a
+%! % header holds, the counter frequency, calibration and the base time.
+%! vord_write ('kept', [1 2; 3 4], 360, 'info', {sprintf('l1\nX'), 'l3'}, 'units', {'µV', 'a/b'}, ...
+%!             'desc', {'lead  II', sprintf('tab\there')}, 'cfreq', 1000.5, 'adczero', [5 -3], ...
+%!             'adcres', [12 32], 'base_time', '01:02:03.250', 'base_date', '29/02/2024');
+%! rec = vord_read ('kept');
+%! assert (rec.info, {'l1'; 'X'; 'l3'});
+%! assert (rec.units, {'µV', 'a/b'});
+%! assert (rec.desc, {'lead  II', sprintf('tab\there')});
+%! assert ([rec.cfreq, rec.adczero, rec.adcres], [1000.5, 5 -3, 12 32]);
+%! assert (rec.base_date, '29/02/2024');
+%! assert (strtok (fileread ('kept.hea'), "\r"), 'kept 2 360/1000.5 2  1:02:03.250 29/02/2024');
+%! assert (rec.signals, [1 2; 3 4], -0.5 ./ rec.gain);
+
+%!test
+%! % RECORD may name a folder, relative or absolute, made if absent: the
+%! % header and the signal file go together into it, and nothing into the
+%! % current folder. (Read back from inside the folder: the library's own
+%! % look-up takes no '..' or absolute names.)
+%! top = pwd;
+%! mkdir ('work');
+%! cd ('work');
+%! unwind_protect
+%!   cases = {'sub/x', 'sub';  'deep/er/x', 'deep/er';  '../up/x', '../up';
+%!            fullfile(top, 'abs', 'x'), fullfile(top, 'abs');  'x.hea', '.'};
+%!   for i = 1:rows (cases)
+%!     X = [1 -2; 3 4; 5 6] * i;
+%!     vord_write (cases{i, 1}, X, 100, 'physical', false);
+%!     got = listing (cases{i, 2});
+%!     assert (all (ismember ({'./x.dat', './x.hea'}, got)), 'case %d', i);
+%!     assert (! any (strncmp (got, './.', 3)), 'case %d: staging left', i);
+%!     here = cd (cases{i, 2});
+%!     S = VORD_isigopen ('x');
+%!     assert (VORD_getvec (2), X);
+%!     assert ({S.fname}, {'x.dat', 'x.dat'});
+%!     cd (here);
+%!     if (i == 1)
+%!       assert (vord_read ('sub/x', 'physical', false).signals, X);
+%!     end
+%!     if (i < 5)
+%!       assert (! exist ('x.dat', 'file'), 'case %d: a file in the current folder', i);
+%!     end
+%!   end
+%!   bad = {'a.b', 'sub/', 'x y', 'sub/a+b', ''};
+%!   for i = 1:numel (bad)
+%!     err = raised (@() vord_write (bad{i}, [1; 2], 100));
+%!     assert (strcmp (err.identifier, 'vord:write:badArgument'), 'name %d: %s', i, err.message);
+%!     assert (! isempty (strfind (err.message, 'RECORD')), err.message);
+%!   end
+%!   assert (! exist ('sub/a+b.dat', 'file') && ! exist ('a.b.dat', 'file'));
+%! unwind_protect_cleanup
+%!   cd (top);
+%! end_unwind_protect
+
+%!test
+%! % The caller's state is left as found: the record open for input and its
+%! % times, its base time, the annotation resolution, an output annotator;
+%! % and a failed write is reported by its own call only.
+%! f = fopen ('in.hea', 'w');
+%! fprintf (f, 'in 1 360 4 08:00:00 03/04/2020\r\nin.dat 16 200 16 0 5 0 0 a\r\n');
+%! fclose (f);
+%! put ('in.dat', fixtures ('int16le', [5; 6; 7; 8]));
+%! VORD_wfdbquit ();
+%! S = VORD_isigopen ('in');
+%! VORD_annopen ('+in', struct ('name', 'mine', 'stat', 'WFDB_WRITE'));
+%! old = set_afreq (90);
+%! state = @() {VORD_strtim('1:00'), VORD_mstimstr(0), VORD_getcfreq(), VORD_getbasecount(), vord_libstate()};
+%! before = state ();
+%! assert (before(1:2), {21600, '[08:00:00.000 03/04/2020]'});
+%! vord_write ('w100', [1; 2; 3], 100, 'cfreq', 7, 'base_time', '10:00:00');
+%! assert (state (), before);
+%! vord_write ('w100', [1; 2; 3], 100);   % without a base time
+%! assert (state (), before);
+%! err = raised (@() vord_write ('w100', [1; 2], 100, 'gain', 1e9));
+%! assert (state (), before);
+%! assert (VORD_getvec (1, 2), [5; 6]);
+%! VORD_putann (0, struct ('time', 1, 'anntyp', 1, 'subtyp', 0, 'chan', 0, 'num', 0, 'aux', ''));
+%! VORD_oannclose (0);
+%! % A write that fails in the library: refused by the header writer.
+%! mkdir ('ro.hea');   % the header cannot take the place of a folder
+%! err = raised (@() vord_write ('ro', [1; 2], 100));
+%! assert (err.identifier, 'vord:write:failed');
+%! assert (! isempty (strfind (err.message, 'record ''ro'' could not be written')), err.message);
+%! assert (exist ('ro.hea', 'dir') == 7 && ! exist ('ro.dat', 'file'));
+%! assert (state (), before);
+%! assert (isempty (raised (@() VORD_wfdbquit ()).message));
+%! set_afreq (old);
+
+%!testif ; can_mount ()
+%! % A full disk while a record is replaced: the write raises
+%! % vord:write:failed, the old record is kept whole, no partial or staging
+%! % file is left, and nothing is left for a later call to report.
+%! mnt = mount_small (64);
+%! unwind_protect
+%!   old = mod ((0:3999)' * [7 3], 4001) - 2000;
+%!   vord_write ('small/rec', old, 250, 'physical', false);
+%!   before = {fixtures('read', 'small/rec.hea'), fixtures('read', 'small/rec.dat')};
+%!   for fmt = [16 212 516]
+%!     big = mod ((0:39999)' * [5 11], 3001) - 1500;
+%!     err = raised (@() vord_write ('small/rec', big, 250, 'physical', false, 'format', fmt));
+%!     assert (err.identifier, 'vord:write:failed');
+%!     assert (! isempty (strfind (err.message, 'No space left on device')), err.message);
+%!     assert (listing ('small'), {'./rec.dat', './rec.hea'});
+%!     assert ({fixtures('read', 'small/rec.hea'), fixtures('read', 'small/rec.dat')}, before);
+%!     assert (isempty (raised (@() VORD_wfdbquit ()).message));
+%!   end
+%!   cd ('small');
+%!   VORD_isigopen ('rec');
+%!   assert (VORD_getvec (2), old);
+%!   cd ('..');
+%!   vord_write ('small/rec', old(1:10, :), 250, 'physical', false);   % room again
+%!   assert (vord_read ('small/rec', 'physical', false).signals, old(1:10, :));
+%! unwind_protect_cleanup
+%!   VORD_wfdbquit ();
+%!   cd (fileparts (mnt));
+%!   system (sprintf ('umount "%s"', mnt));
+%!   rmdir (mnt);
+%! end_unwind_protect
+
+%!test
+%! % A second Octave rewrites record rr over and over, in turn with A and
+%! % B, while this one reads it: the header and the signal file are each
+%! % always one of A's or B's whole (never cut short or empty); a read is A
+%! % or B, or (in the moment between the signal file's and the header's
+%! % rename) refused by the checksums, never a mix read without a word. A
+%! % writer killed at any moment leaves the same.
+%! A = mod ((0:999)' * [3 7], 2001) - 1000;
+%! B = mod ((0:1499)' * [11 5], 1801) - 900;
+%! vord_write ('rr', B, 250, 'physical', false);
+%! whole = {fixtures('read', 'rr.hea'), fixtures('read', 'rr.dat')};
+%! vord_write ('rr', A, 250, 'physical', false);
+%! whole(2, :) = {fixtures('read', 'rr.hea'), fixtures('read', 'rr.dat')};
+%! is_whole = @(k, b) isequal (b, whole{1, k}) || isequal (b, whole{2, k});
+%! layer = fileparts (which ('vord_write'));
+%! mexdir = fileparts (which ('VORD_isigopen'));
+%! f = fopen ('writer.m', 'w');
+%! fprintf (f, ['A = mod ((0:999)'' * [3 7], 2001) - 1000; B = mod ((0:1499)'' * [11 5], 1801) - 900;\n' ...
+%!              'for k = 1:%d, vord_write (''rr'', B, 250, ''physical'', false); ' ...
+%!              'vord_write (''rr'', A, 250, ''physical'', false); end\n' ...
+%!              'fclose (fopen (''writer.done'', ''w''));\n'], 150);
+%! fclose (f);
+%! cli = fullfile (OCTAVE_HOME (), 'bin', 'octave-cli');
+%! cmd = sprintf ('"%s" --no-history --norc --path "%s" --path "%s" writer.m', cli, mexdir, layer);
+%! pid = system (cmd, false, 'async');
+%! counts = struct ('a', 0, 'b', 0, 'refused', 0, 'torn', 0, 'cut', 0);
+%! VORD_wfdbquiet ();   % the refusals' messages
+%! t0 = time ();
+%! while (! exist ('writer.done', 'file') && time () - t0 < 120)
+%!   counts.cut += ! is_whole (1, fixtures ('read', 'rr.hea')) + ! is_whole (2, fixtures ('read', 'rr.dat'));
+%!   try
+%!     S = VORD_isigopen ('rr');
+%!     X = VORD_getvec (numel (S));
+%!     if (isequal (X, A))
+%!       counts.a += 1;
+%!     elseif (isequal (X, B))
+%!       counts.b += 1;
+%!     else
+%!       counts.torn += 1;
+%!     end
+%!   catch
+%!     counts.refused += 1;
+%!   end
+%!   vord_isigclose ();
+%! end
+%! waitpid (pid);
+%! VORD_wfdbverbose ();
+%! reads = counts.a + counts.b + counts.refused + counts.torn;
+%! assert (exist ('writer.done', 'file') == 2);
+%! assert ([counts.cut, counts.torn], [0 0]);
+%! assert (counts.a > 0 && counts.b > 0, 'reads: %d A, %d B', counts.a, counts.b);
+%! assert (counts.refused < reads / 2, '%d of %d reads refused', counts.refused, reads);
+%! % Killed: the record is A or B, never a mix read without a word (a kill
+%! % between the two renames leaves B's signal file beside A's header,
+%! % which its checksums refuse).
+%! for delay = [0.2 0.35 0.5]
+%!   pid = system (cmd, false, 'async');
+%!   pause (delay);
+%!   kill (pid, 9);
+%!   waitpid (pid);
+%!   assert (is_whole (1, fixtures ('read', 'rr.hea')) && is_whole (2, fixtures ('read', 'rr.dat')));
+%!   VORD_wfdbquiet ();
+%!   err = raised (@() VORD_getvec (numel (VORD_isigopen ('rr'))));
+%!   VORD_wfdbverbose ();
+%!   if (isempty (err.message))
+%!     S = VORD_isigopen ('rr');
+%!     X = VORD_getvec (numel (S));
+%!     assert (isequal (X, A) || isequal (X, B));
+%!   end
+%!   vord_isigclose ();
+%! end
