@@ -4,18 +4,43 @@
 %
 %   Writes the annotations of ANN, a struct of columns as
 %   vord_read_annotations gives it, to the annotation file
-%   RECORD.ANNOTATOR in the current folder. ANN needs the field sample
-%   (sample numbers) and either code (annotation codes) or mnemonic (a
-%   cell of mnemonics such as 'N', 'V'); subtype, chan, num (numbers) and
-%   aux (a cell of texts, each at most 254 characters) are written when
-%   present, 0 and no text otherwise. The file is complete and closed when
-%   vord_write_annotations returns; annotations out of time order are sorted
-%   when it closes.
+%   RECORD.ANNOTATOR. ANN needs the field sample (sample numbers) and either
+%   code (annotation codes) or mnemonic (a cell of mnemonics such as 'N',
+%   'V'); subtype, chan, num (numbers) and aux (a cell of texts) are written
+%   when present, 0 and no text otherwise. The file is complete and closed
+%   when vord_write_annotations returns. The annotations are written in the
+%   order a file keeps them: by sample, then num, then chan.
+%
+%   What is written reads back as given, or is refused before any file is
+%   opened, naming the column:
+%     sample   whole numbers from 0 to 2147483647
+%     code     1 to 58 (code 0 is not an annotation: it is the file
+%              format's null word); mnemonics must be ones the library
+%              knows
+%     subtype, num  -128 to 127;  chan  0 to 255
+%     aux      texts of at most 254 characters, without NUL
+%   and no two annotations at one place (the same sample, chan and num): a
+%   file keeps one there.
+%
+%   RECORD may name a folder, relative or absolute ('sub/x', '../x',
+%   '/data/x'; made if absent): the file goes into it, beside the record's
+%   header if there is one. The record name and ANNOTATOR hold letters,
+%   digits, '_', '~' and '-'. When the record has a header there, the file
+%   notes its sampling frequency as the annotations' time resolution.
+%
+%   An existing file is replaced whole: the new one is written in a hidden
+%   folder inside the target folder and renamed over the old one when
+%   complete. A write that fails (a full disk) raises and leaves the old
+%   file as it was, and no partial file.
 %
 %   The annotator is opened beside any annotators the caller has open;
-%   those stay open. When RECORD has a header, the file notes its sampling
-%   frequency as the annotations' time resolution, and (as with vord_read)
-%   no input record stays open.
+%   those stay open. The record open for input, the output signals and the
+%   library's frequencies, base time and annotation resolution are left as
+%   they were; a failure is reported by this call, never by a later one.
+%
+%   Errors have the identifiers vord:write_annotations:badArgument
+%   (refused before anything is written) and vord:write_annotations:failed
+%   (the write failed).
 %
 %   Example:
 %     ann = vord_read_annotations('100', 'atr', 'types', {'N', 'V'});
@@ -23,104 +48,17 @@
 %
 %   See also vord_read_annotations, vord_write, VORD_putann.
 function vord_write_annotations(record, annotator, ann)
+  fn = 'vord_write_annotations';
   if nargin < 3
-    error('vord_write_annotations: RECORD, ANNOTATOR and ANN are required');
+    hl_write_error(fn, 'badArgument', 'RECORD, ANNOTATOR and ANN are required');
   end
-  record = hl_record_name('vord_write_annotations', record);
-  if ~ischar(annotator) || isempty(annotator) || size(annotator, 1) ~= 1
-    error('vord_write_annotations: ANNOTATOR must be an annotator name (text)');
+  t = hl_write_target(fn, record);
+  if ~ischar(annotator) || size(annotator, 1) ~= 1 || isempty(regexp(annotator, '^[A-Za-z0-9_~-]+$', 'once'))
+    hl_write_error(fn, 'badArgument', ['ANNOTATOR must be an annotator name (text of letters, digits, ' ...
+                   '''_'', ''~'' and ''-'')']);
   end
-  if ~isstruct(ann) || ~isscalar(ann) || ~isfield(ann, 'sample')
-    error('vord_write_annotations: ANN must be a struct of columns with the field sample');
-  end
-  sample = column(ann, 'sample', []);
-  n = numel(sample);
-  if any(sample < 0 | sample >= 2 ^ 31)
-    error('vord_write_annotations: ANN.sample must be sample numbers from 0');
-  end
-  if isfield(ann, 'code')
-    code = column(ann, 'code', n);
-  elseif isfield(ann, 'mnemonic')
-    m = ann.mnemonic;
-    if ischar(m)
-      m = {m};
-    end
-    if ~iscellstr(m) || numel(m) ~= n
-      error('vord_write_annotations: ANN.mnemonic must be a cell of %d mnemonics', n);
-    end
-    code = zeros(n, 1);
-    for i = 1:n
-      code(i) = VORD_strann(m{i});
-      if ~strcmp(VORD_annstr(code(i)), m{i})
-        error('vord_write_annotations: ANN.mnemonic: no annotation code has the mnemonic ''%s''', m{i});
-      end
-    end
-  else
-    error('vord_write_annotations: ANN must have the field code or mnemonic');
-  end
-  if any(code < 0 | code > 255)
-    error('vord_write_annotations: ANN.code must be annotation codes from 0 to 255');
-  end
-  subtype = column(ann, 'subtype', n);
-  chan = column(ann, 'chan', n);
-  num = column(ann, 'num', n);
-  bytes = [subtype; chan; num];
-  if any(bytes < -128 | bytes > 255)
-    error('vord_write_annotations: ANN.subtype, chan and num must be from -128 to 255');
-  end
-  aux = repmat({''}, n, 1);
-  if isfield(ann, 'aux')
-    aux = ann.aux;
-    if ischar(aux) && n == 1
-      aux = {aux};
-    end
-    if ~iscellstr(aux) || numel(aux) ~= n
-      error('vord_write_annotations: ANN.aux must be a cell of %d texts', n);
-    end
-    if any(cellfun(@numel, aux) > 254)
-      error('vord_write_annotations: ANN.aux texts must have at most 254 characters');
-    end
-  end
-
-  A = struct('time', num2cell(sample), 'anntyp', num2cell(code), 'subtyp', num2cell(subtype), ...
-             'chan', num2cell(chan), 'num', num2cell(num), 'aux', reshape(aux, [], 1));
-  % The file notes the time resolution the library holds, which a reader
-  % scales the times by: that of the record, where it has a header (set
-  % through setifreq, whose resampling ends with vord_isigclose).
-  if hl_header(record).found
-    VORD_setsampfreq(0);
-    try
-      VORD_setifreq(VORD_sampfreq(record));
-    catch
-    end
-    vord_isigclose();
-  end
-  counts = vord_annotators();
-  number = max(counts(2), 0);   % after the caller's output annotators
-  try
-    VORD_annopen(['+' record], struct('name', annotator, 'stat', 'WFDB_WRITE'));
-  catch err
-    error('vord_write_annotations: cannot write annotator ''%s'' of record ''%s'': %s', ...
-          annotator, record, err.message);
-  end
-  VORD_putann(number, A);
-  VORD_oannclose(number);
-end
-
-% Field NAME of ANN as a column of whole numbers: N of them, 0 when absent.
-function v = column(ann, name, n)
-  if ~isfield(ann, name)
-    v = zeros(n, 1);
-    return;
-  end
-  v = ann.(name);
-  if ~isnumeric(v) || ~isreal(v) || any(v(:) ~= fix(v(:))) || (~isempty(n) && numel(v) ~= n)
-    if isempty(n)
-      error('vord_write_annotations: ANN.%s must be a column of whole numbers', name);
-    end
-    error('vord_write_annotations: ANN.%s must be a column of %d whole numbers', name, n);
-  end
-  v = double(v(:));
+  A = hl_write_ann_columns(ann);
+  hl_write_ann_file(t, annotator, A);
 end
 
 %!test
@@ -165,13 +103,13 @@ end
 %!   {'r', 2, struct('sample', 1, 'code', 1)},              'ANNOTATOR must be an annotator name'
 %!   {'r', 'a', 5},                                         'ANN must be a struct of columns'
 %!   {'r', 'a', struct('sample', 1)},                       'ANN must have the field code or mnemonic'
-%!   {'r', 'a', struct('sample', -1, 'code', 1)},           'ANN.sample must be sample numbers from 0'
+%!   {'r', 'a', struct('sample', -1, 'code', 1)},           'ANN.sample must be sample numbers from 0 to 2147483647'
 %!   {'r', 'a', struct('sample', 1.5, 'code', 1)},          'ANN.sample must be a column of whole numbers'
 %!   {'r', 'a', struct('sample', [1 2], 'code', 1)},        'ANN.code must be a column of 2 whole numbers'
-%!   {'r', 'a', struct('sample', 1, 'code', 300)},          'ANN.code must be annotation codes from 0 to 255'
+%!   {'r', 'a', struct('sample', 1, 'code', 300)},          'ANN.code must be annotation codes from 1 to 58'
 %!   {'r', 'a', struct('sample', 1, 'mnemonic', 'QQ')},     'no annotation code has the mnemonic ''QQ'''
 %!   {'r', 'a', struct('sample', 1, 'code', 1, 'aux', {{repmat('x', 1, 255)}})}, 'at most 254 characters'
-%!   {'r', 'a.b', struct('sample', 1, 'code', 1)},          'cannot write annotator ''a.b'' of record ''r'''
+%!   {'r', 'a.b', struct('sample', 1, 'code', 1)},          'ANNOTATOR must be an annotator name'
 %! };
 %! for i = 1:rows(cases)
 %!   try
