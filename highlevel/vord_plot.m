@@ -24,25 +24,57 @@
 %     'title'      the figure's title (default: record, frequency, signals)
 %
 %   H is a struct of handles: figure, axes (one per signal), lines (one per
-%   signal) and labels (the annotation texts).
+%   signal) and labels (the annotation texts). With 'png' and no H asked
+%   for, the figure is closed once saved; with H the caller has it (close
+%   it with close(H.figure)). A plot that fails closes the figure it made.
+%
+%   Refused, naming the argument: a range ('from', 'to') with no rows in
+%   it; a REC whose signals are not a real matrix, whose fs is not a
+%   positive number, whose desc or units do not hold a text per signal, or
+%   whose time does not hold a time per row; options of the wrong kind.
+%   Errors have the identifier vord:plot:badArgument (vord_read's and
+%   vord_read_annotations' errors pass through).
 %
 %   Example:
 %     vord_plot('100', 'from', '0:10', 'to', '0:20', 'annotator', 'atr', 'png', '100.png');
 %
 %   See also vord_read, vord_read_annotations.
 function h = vord_plot(what, varargin)
+  bad = @(varargin) hl_write_error('vord_plot', 'badArgument', varargin{:});
   if nargin < 1
-    error('vord_plot: RECORD or REC is required');
+    bad('RECORD or REC is required');
   end
-  opts = hl_options('vord_plot', varargin, struct('from', [], 'to', [], 'signals', [], 'highres', false, ...
-                    'annotator', '', 'png', '', 'visible', [], 'title', []));
+  try
+    opts = hl_options('vord_plot', varargin, struct('from', [], 'to', [], 'signals', [], 'highres', false, ...
+                      'annotator', '', 'png', '', 'visible', [], 'title', []));
+  catch err
+    bad('%s', regexprep(err.message, '^vord_plot: ', ''));
+  end
+  if ~ischar(opts.annotator) || size(opts.annotator, 1) > 1
+    bad('''annotator'' must be an annotator name');
+  end
+  if ~ischar(opts.png) || size(opts.png, 1) > 1
+    bad('''png'' must be a file name');
+  end
+  if ~isempty(opts.title) && ~(ischar(opts.title) || iscellstr(opts.title))
+    bad('''title'' must be a text');
+  end
+  visible = opts.visible;
+  if isempty(visible)
+    visible = isempty(opts.png);
+  end
+  if ~((islogical(visible) || isnumeric(visible)) && isscalar(visible) && (visible == 0 || visible == 1))
+    bad('''visible'' must be true or false');
+  end
+  visible = logical(visible);
   if isstruct(what)
     rec = what;
-    if ~isscalar(rec) || ~all(isfield(rec, {'signals', 'fs', 'desc', 'units', 'name'}))
-      error('vord_plot: REC must be a struct as vord_read gives it');
-    end
+    hl_plot_record(rec);
     if ~isempty(opts.from) || ~isempty(opts.to) || ~isempty(opts.signals) || ~isequal(opts.highres, false)
-      error('vord_plot: ''from'', ''to'', ''signals'' and ''highres'' are for a record name; REC is plotted whole');
+      bad('''from'', ''to'', ''signals'' and ''highres'' are for a record name; REC is plotted whole');
+    end
+    if isempty(rec.signals) && size(rec.signals, 2) > 0
+      bad('REC.signals has no rows to plot');
     end
   elseif ischar(what)
     args = {'time', true};
@@ -63,20 +95,13 @@ function h = vord_plot(what, varargin)
     end
     args = [args, {'highres', opts.highres}];
     rec = vord_read(what, args{:});
+    if size(rec.signals, 1) == 0 && size(rec.signals, 2) > 0
+      bad('no rows to plot: ''from'' (%s) to ''to'' (%s) holds no samples of record ''%s''', ...
+          range_text(from), range_text(to), what);
+    end
   else
-    error('vord_plot: the first argument must be a record name or a struct from vord_read');
+    bad('the first argument must be a record name or a struct from vord_read');
   end
-  if ~ischar(opts.annotator)
-    error('vord_plot: ''annotator'' must be an annotator name');
-  end
-  if ~ischar(opts.png)
-    error('vord_plot: ''png'' must be a file name');
-  end
-  visible = opts.visible;
-  if isempty(visible)
-    visible = isempty(opts.png);
-  end
-  visible = hl_flag('vord_plot', 'visible', visible);
 
   nsig = size(rec.signals, 2);
   n = size(rec.signals, 1);
@@ -102,6 +127,31 @@ function h = vord_plot(what, varargin)
   quiet = warning('off', 'Octave:gnuplot-graphics');
   restore = onCleanup(@() warning(quiet));
   fig = figure('visible', onoff{visible + 1});
+  try
+    h = draw(fig, rec, t, ann, opts, nsig, n);
+    if ~isempty(opts.png)
+      save_png(fig, opts.png);
+    end
+  catch err
+    close(fig);
+    rethrow(err);
+  end
+  if ~isempty(opts.png) && nargout == 0
+    close(fig);   % saved, and no one else has it
+  end
+end
+
+function txt = range_text(v)
+  if ischar(v)
+    txt = v;
+  elseif isempty(v)
+    txt = 'the end';
+  else
+    txt = num2str(v);
+  end
+end
+
+function h = draw(fig, rec, t, ann, opts, nsig, n)
   panels = max(nsig, 1);
   set(fig, 'paperunits', 'inches', 'paperposition', [0 0 14 1.2 + 2.4 * panels]);
   % Grown from [], so that they hold graphics objects in MATLAB and
@@ -155,15 +205,16 @@ function h = vord_plot(what, varargin)
   end
   xlabel('time (s)');
   h = struct('figure', fig, 'axes', ax, 'lines', ln, 'labels', labels);
-  if ~isempty(opts.png)
-    driver = '-dpng';
-    if exist('OCTAVE_VERSION', 'builtin') && strcmp(get(fig, '__graphics_toolkit__'), 'gnuplot')
-      driver = '-dpngcairo';   % gnuplot's own PNG terminal
-    end
-    noted = warning('off', 'all');
-    print(fig, opts.png, driver);
-    warning(noted);
+end
+
+function save_png(fig, file)
+  driver = '-dpng';
+  if exist('OCTAVE_VERSION', 'builtin') && strcmp(get(fig, '__graphics_toolkit__'), 'gnuplot')
+    driver = '-dpngcairo';   % gnuplot's own PNG terminal
   end
+  noted = warning('off', 'all');
+  restore = onCleanup(@() warning(noted));
+  print(fig, file, driver);
 end
 
 function txt = figure_title(rec, opts, nsig)
