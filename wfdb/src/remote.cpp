@@ -33,6 +33,8 @@
 #include "messages.hpp"
 
 #include "instance.hpp"
+#define VORD_EXTENSIONS_REQUIRED  // defined here: checked against their declarations
+#include "wfdb/vord_extensions.h"
 
 #include <curl/curl.h>
 

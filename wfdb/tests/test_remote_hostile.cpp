@@ -30,10 +30,10 @@
 #include "instance.hpp"
 #include "messages.hpp"
 #include <wfdb/wfdb.h>
+#define VORD_EXTENSIONS_REQUIRED  // these calls are ours
+#include <wfdb/vord_extensions.h>
 
 using wfdb::instance;
-
-extern "C" void wfdb_set_interrupt(int pending);
 
 // GNU Octave's pending-interrupt flag, as Octave exports it; the library
 // looks for it in the process (this test program exports its symbols).

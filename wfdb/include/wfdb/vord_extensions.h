@@ -145,7 +145,7 @@ VORD_EXTENSION int wfdb_putvec_columns(const double *data, unsigned long rows, u
 VORD_EXTENSION int wfdb_convert_amplitudes(const void *function, WFDB_Signal s, const double *in, double *out,
                                            size_t n);
 
-/* ---- state the reference interface does not tell ---- */
+/* ---- state and control the reference interface lacks ---- */
 
 /* The message, naming the file, of the earliest write failure that no
  * status has reported yet (those of wfdbflush, wfdbquit, oannclose and the
@@ -162,6 +162,12 @@ VORD_EXTENSION const char *wfdb_write_failure(void);
  * one: a read can end with a status and no message of its own. Without it:
  * the caller cannot tell, and describes the status itself. */
 VORD_EXTENSION unsigned long long wfdb_message_count(void);
+
+/* The host's interrupt request: while `pending` is nonzero every remote
+ * request stops within about a second and fails ("interrupted"). Only a
+ * flag is written, so a signal handler may call it. Without it: a remote
+ * request runs until it ends or times out. */
+VORD_EXTENSION void wfdb_set_interrupt(int pending);
 
 /* The number of open input annotators (output 0) or output annotators
  * (output 1), which is the number the next annotator opened with a '+'
