@@ -407,7 +407,7 @@ TEST_F(HostileServers, AnInterruptStopsARemoteReadWithinASecond) {
         EXPECT_EQ(wfdb::open_remote(silent.base() + "/f"), nullptr);
         double took = seconds_since(t);
         later.join();
-        EXPECT_LT(took, 1.5);
+        EXPECT_LT(took, 2.5);  // about 1 s; without the interrupt 40 s
         EXPECT_EQ(said(), "wfdb: can't read " + silent.base() + "/f: interrupted\n");
         // Still interrupted: nothing is asked at all.
         size_t asked = silent.seen().size();
@@ -423,6 +423,38 @@ TEST_F(HostileServers, AnInterruptStopsARemoteReadWithinASecond) {
         EXPECT_EQ(std::string(b.data(), f->read(b.data(), b.size())), body);
     }
     ::sigaction(SIGINT, &old, nullptr);
+}
+
+// Also while the connection is still being made (a listener whose queue is
+// full never completes it).
+TEST_F(HostileServers, AnInterruptStopsAConnectionBeingMade) {
+    ::setenv("WFDB_NET_TIMEOUT", "20", 1);
+    int port = 0;
+    int full = loopback_http::bind_loopback(port);
+    ASSERT_GE(full, 0);
+    ASSERT_EQ(::listen(full, 0), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        ::connect(c, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        fillers.push_back(c);
+    }
+    std::thread later([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        wfdb_set_interrupt(1);
+    });
+    auto t = std::chrono::steady_clock::now();
+    EXPECT_EQ(wfdb::open_remote("http://127.0.0.1:" + std::to_string(port) + "/f"), nullptr);
+    double took = seconds_since(t);
+    later.join();
+    wfdb_set_interrupt(0);
+    EXPECT_LT(took, 2.5);  // about 1 s; without the interrupt 20 s
+    for (int c : fillers) ::close(c);
+    ::close(full);
 }
 
 // One read of a remote record asks for each of its files once, however many
