@@ -126,7 +126,7 @@ function rec = vord_read(record, varargin)
     end
     hl_error('vord_read', kind, 'cannot open record ''%s'': %s', record, err.message);
   end
-  if isempty(S) && hdr.nsig > 0
+  if isempty(S) && (hdr.nsig > 0 || (~hdr.found && vord_signal_count(name) > 0))
     hl_error('vord_read', 'damaged', 'none of the signal files of record ''%s'' can be read', record);
   end
   info = VORD_getinfo(name);

@@ -71,7 +71,7 @@ function ann = vord_read_annotations(record, annotator, varargin)
   codes = type_codes(opts.types);
 
   [name, path_restore] = hl_record_path(fname, record);
-  file = hl_annotation_file(fname, record, name, annotator);
+  hl_annotation_file(fname, record, name, annotator);
   % The record's frequency and base time, for times in seconds and time
   % texts, from its header; the caller's settings come back at the end.
   hdr = hl_header(name);
@@ -101,12 +101,16 @@ function ann = vord_read_annotations(record, annotator, varargin)
   % Annotation times are scaled to the frequency set when the annotator
   % opens: the record's, for sample numbers; the file's own resolution,
   % for its own times.
-  [A, failure] = hl_read_annotator(name, annotator, fs);
-  own = hl_annotation_resolution(file);
+  [A, failure, own, opened] = hl_read_annotator(name, annotator, fs);
+  if ~opened
+    hl_error(fname, 'noAnnotator', 'record ''%s'' has no annotator ''%s'' (%s)', record, annotator, failure);
+  end
   ticks = [];
   if own > 0 && isfinite(fs) && own ~= fs
     ticks = reshape([hl_read_annotator(name, annotator, own).time], [], 1);
     ticks = ticks(1:numel(A));
+  elseif own > 0
+    fs = own;   % the times are the file's own
   end
   if ~isempty(failure)
     msg = sprintf('annotator ''%s'' of record ''%s'' is damaged after annotation %d: %s', ...
@@ -323,7 +327,7 @@ end
 %!     error('%s: no error', name{1});
 %!   catch err
 %!     assert(err.identifier, 'vord:read_annotations:noAnnotator');
-%!     assert(err.message, sprintf('vord_read_annotations: record ''ra'' has no annotator ''%s''', name{1}));
+%!     assert(strncmp(err.message, sprintf('vord_read_annotations: record ''ra'' has no annotator ''%s''', name{1}), 54 + numel(name{1})));
 %!   end
 %! end
 

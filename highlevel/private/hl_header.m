@@ -13,53 +13,53 @@ function h = hl_header(record)
   h = struct('found', false, 'file', '', 'nseg', 0, 'nsig', -1, 'freq', NaN, 'nsamp', -1, 'time', '', 'date', '');
   file = VORD_wfdbfile('hea', record);
   h.file = file;
-  if isempty(file) || hl_is_url(file)
-    return;
+  if isempty(file) || ~isempty(strfind(file, '://'))
+    return;   % none, or a URL
   end
   fid = fopen(file, 'r');
   if fid < 0
     return;
   end
-  text = fread(fid, 65536, 'uint8=>char').';
+  text = fread(fid, [1 65536], '*char');
   fclose(fid);
   t = record_line(text);
   if isempty(t)
     return;
   end
   % name[/nseg] nsig [freq[/cfreq[(base)]] [nsamp [time [date]]]]
+  n = numel(t);
   slash = find(t{1} == '/', 1);
   if ~isempty(slash)
     h.nseg = max(0, sscanf(t{1}(slash + 1:end), '%d', 1));
   end
-  if numel(t) >= 2
-    h.nsig = sscanf(t{2}, '%d', 1);
+  v = str2double(t(2:min(n, 4)));
+  if n >= 2 && isfinite(v(1))
+    h.nsig = v(1);
   end
-  if numel(t) >= 3
-    f = sscanf(t{3}, '%f', 1);
-    if ~isempty(f)
-      h.freq = f;
+  if n >= 3
+    h.freq = v(2);
+    if isnan(h.freq)   % freq/cfreq(base)
+      f = sscanf(t{3}, '%f', 1);
+      if ~isempty(f)
+        h.freq = f;
+      end
     end
   end
-  if numel(t) >= 4
-    n = sscanf(t{4}, '%f', 1);
-    if ~isempty(n) && isfinite(n) && n > 0
-      h.nsamp = n;
-    end
+  if n >= 4 && v(3) > 0 && isfinite(v(3))
+    h.nsamp = v(3);
   end
-  if numel(t) >= 5
+  if n >= 5
     h.time = t{5};
   end
-  if numel(t) >= 6
+  if n >= 6
     h.date = t{6};
-  end
-  if isempty(h.nsig)
-    h.nsig = -1;
   end
   h.found = true;
 end
 
 % The fields of the record line: the first line that is neither blank nor
-% a comment.
+% a comment. A line of ASCII bytes (as record lines are) is split by
+% regexp; any other byte takes the slower path that needs no UTF-8.
 function t = record_line(text)
   t = {};
   ends = [find(text == char(10)), numel(text) + 1];
@@ -72,9 +72,18 @@ function t = record_line(text)
     if isempty(first) || line(first) == '#'
       continue;
     end
-    % Fields: runs of non-blank bytes.
-    edge = diff([true, blank, true]);
-    t = arrayfun(@(a, b) line(a:b - 1), find(edge == -1), find(edge == 1), 'UniformOutput', false);
+    if all(line < 128)
+      t = regexp(line, '\S+', 'match');
+    else
+      % Fields: runs of non-blank bytes.
+      edge = diff([true, blank, true]);
+      a = find(edge == -1);
+      b = find(edge == 1);
+      t = cell(1, numel(a));
+      for i = 1:numel(a)
+        t{i} = line(a(i):b(i) - 1);
+      end
+    end
     return;
   end
 end

@@ -634,3 +634,13 @@ WFDB_API int wfdb_annotator_count(int output) {
         return static_cast<int>(output ? state().outputs.size() : state().inputs.size());
     });
 }
+
+// Extension of this library (wfdb/vord_extensions.h): the time resolution
+// the file of input annotator n states ("## time resolution"), 0 when it
+// states none, -1 when no input annotator n is open.
+WFDB_API double wfdb_annotator_resolution(unsigned n) {
+    return guarded("wfdb_annotator_resolution", -1.0, [&] {
+        const auto &inputs = state().inputs;
+        return n < inputs.size() ? inputs[n]->resolution : -1.0;
+    });
+}

@@ -175,6 +175,13 @@ VORD_EXTENSION void wfdb_set_interrupt(int pending);
  * reports -1). */
 VORD_EXTENSION int wfdb_annotator_count(int output);
 
+/* The time resolution (ticks per second) that the file of input annotator
+ * n states in its opening note ("## time resolution: R"), 0 when it states
+ * none, -1 when no input annotator n is open. The annotator's times are the
+ * stored ticks scaled to the frequency set when it opened. Without it: the
+ * resolution cannot be told (the caller reports -1). */
+VORD_EXTENSION double wfdb_annotator_resolution(unsigned n);
+
 #ifdef __cplusplus
 }
 #endif
