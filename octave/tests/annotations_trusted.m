@@ -122,16 +122,23 @@
 %! assert ([A.subtyp], [127 0 -128 0]);
 %! assert ([A.num], [-128 127 0 0]);
 %! assert (mod ([A.chan], 256), [0 128 255 0]);
+%! back = vord_read_annotations ('ch', 'atr');
+%! assert ([back.sample back.code back.subtype back.chan back.num], ...
+%!         [3 1 127 0 -128; 3 1 0 128 127; 9 5 -128 255 0; 1024 28 0 0 0]);
+%! assert (back.aux, {''; ''; ''; '(N'});
 
 %!test
 %! % RECORD may name a folder, made if absent, relative or absolute; the
-%! % file goes beside the record's header and notes its frequency.
+%! % file goes beside the record's header and notes its frequency, and
+%! % vord_read_annotations reads it back by the same name.
 %! top = pwd;
 %! mkdir ('work');
 %! cd ('work');
 %! unwind_protect
 %!   mkdir ('../up');
 %!   f = fopen ('../up/r.hea', 'w'); fputs (f, sprintf ('r 0 360\r\n')); fclose (f);
+%!   mkdir (fullfile (top, 'abs'));
+%!   f = fopen (fullfile (top, 'abs', 'r.hea'), 'w'); fputs (f, sprintf ('r 0 500\r\n')); fclose (f);
 %!   cases = {'sub/r', 'sub';  '../up/r', '../up';  fullfile(top, 'abs', 'r'), fullfile(top, 'abs')};
 %!   for i = 1:rows (cases)
 %!     vord_write_annotations (cases{i, 1}, 'atr', struct ('sample', [2; 5] * i, 'code', [1; 5]));
@@ -140,8 +147,12 @@
 %!     here = cd (cases{i, 2});
 %!     A = read_all ('r', 'atr');
 %!     assert ([A.time], [2 5] * i);
+%!     if (i > 1)   % (the layer's reader finds a record by path through its header)
+%!       assert (vord_read_annotations (cases{i, 1}, 'atr').sample, [2; 5] * i);
+%!     end
 %!     text = char (fixtures ('read', 'r.atr'));
-%!     assert (isempty (strfind (text, 'time resolution: 360')) == (i != 2), 'case %d', i);
+%!     assert (isempty (strfind (text, 'time resolution')) == (i == 1), 'case %d', i);
+%!     assert (isempty (strfind (text, 'time resolution: 500')) == (i != 3), 'case %d', i);
 %!     cd (here);
 %!   end
 %!   assert (! exist ('r.atr', 'file'));

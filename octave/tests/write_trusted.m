@@ -216,8 +216,8 @@
 %!test
 %! % RECORD may name a folder, relative or absolute, made if absent: the
 %! % header and the signal file go together into it, and nothing into the
-%! % current folder. (Read back from inside the folder: the library's own
-%! % look-up takes no '..' or absolute names.)
+%! % current folder; vord_read reads it back by the same name, and the
+%! % library from inside the folder.
 %! top = pwd;
 %! mkdir ('work');
 %! cd ('work');
@@ -235,9 +235,7 @@
 %!     assert (VORD_getvec (2), X);
 %!     assert ({S.fname}, {'x.dat', 'x.dat'});
 %!     cd (here);
-%!     if (i == 1)
-%!       assert (vord_read ('sub/x', 'physical', false).signals, X);
-%!     end
+%!     assert (vord_read (cases{i, 1}, 'physical', false).signals, X);
 %!     if (i < 5)
 %!       assert (! exist ('x.dat', 'file'), 'case %d: a file in the current folder', i);
 %!     end
