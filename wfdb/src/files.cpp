@@ -1,5 +1,6 @@
 #include "files.hpp"
 
+#include "edf.hpp"
 #include "instance.hpp"
 
 #include <wfdb/wfdb.h>
@@ -480,7 +481,8 @@ bool is_regular_file(const std::string &name) {
 const RecordHome *record_home(const std::string &record) {
     const RecordHome *h = known_home(record, true);
     if (h && !h->remote) return h;
-    const std::string header = record + ".hea";
+    // An EDF recording is its own header.
+    const std::string header = is_edf_name(record) ? record : record + ".hea";
     const std::string &current = instance().record.current_record;
     for (const std::string &component : instance().path.search) {
         if (is_url(component)) continue;

@@ -111,6 +111,8 @@ protected:
         // Its signal file lives in another folder of the path.
         write_file(dir_ + "/loc/apart.hea", "apart 1 100 5\r\napart.dat 16\r\n");
         write_file(dir_ + "/elsewhere/apart.dat", samples16(5, 7));
+        // An EDF recording (only its presence matters here).
+        write_file(dir_ + "/loc/e.edf", "0       ");
     }
     void TearDown() override {
         wfdbquit();
@@ -187,6 +189,11 @@ TEST_F(LocalRecordsOffline, NoConnectionToAServerOnThePath) {
              WFDB_Siginfo si[1];
              ASSERT_EQ(isigopen(rec, si, 1), 1);
              EXPECT_EQ(read_all_samples(), (std::vector<int>{7, 8, 9, 10, 11}));
+         }},
+        {"annotations_of_an_edf_recording", [] {
+             char rec[] = "loc/e.edf", qrs[] = "qrs";
+             WFDB_Anninfo a{qrs, WFDB_READ};
+             EXPECT_EQ(annopen(rec, &a, 1), -3);
          }},
         {"sampfreq", [] {
              char rec[] = "loc/r";
