@@ -13,8 +13,7 @@
 %    is written here and read instead.
 % 2. vord_map over 16 generated 30-minute records (360 Hz, 2 signals,
 %    format 212) with a small beat detector per record, with 1, 2 and 4
-%    workers: the times and the speed-up over one worker (parallel package
-%    needed for more than one worker process).
+%    workers: the times and the speed-up over one worker.
 % Each figure is the best of several runs.
 function highlevel_bench()
   setenv('WFDB', ['. ' getenv('VORD_RECORDS')]);
@@ -58,8 +57,7 @@ function highlevel_bench()
       vord_write(names{k}, synthetic(648000, k), 360, 'format', 212, 'physical', false, 'adczero', 0);
     end
   end
-  parallel = ~isempty(pkg('list', 'parallel'));
-  printf('vord_map(@detect, 16 records of 30 min)%s\n', ifelse(parallel, '', ' (no parallel package: serial)'));
+  printf('vord_map(@detect, 16 records of 30 min)\n');
   printf('%-12s %10s %10s\n', 'workers', 'best s', 'speed-up');
   ref = vord_map(@detect, names, 'workers', 1);
   t1 = NaN;
