@@ -129,6 +129,8 @@ protected:
             // Past the end of most records (a matrix of a few MB at most).
             module("(W, past the end)", {w, std::floor(std::min(2e5, 2e6 / std::max(w, 1.0)))});
             module("(W, 20, 0)", {w, 20, 0});
+            // A few rows more than a skew reads ahead, after a seek.
+            module("(W, 8, 100)", {w, 8, 100});
             if (w > 1) module("(W-1, 7, 1)", {w - 1, 7, 1});
             module("(W, 0)", {w, 0});
             module("(W, 3) from the position", {w, 3});
@@ -291,6 +293,28 @@ TEST_F(BulkReads, HandMadeRecords) {
                                "g_b.dat 212x2 200/mV 12 0 " + std::to_string(gb[0]) + " " + std::to_string(b_sum) + " 0 III\n"
                                "g_c.dat 16 200/mV 12 0 " + std::to_string(gc[0]) + " " + sum_of(gc, 1, 0, 1) + " 0 IV\n");
     }
+    // skg, skc, skt: both signals of a 212 pair deskewed (by 2 and 5
+    // frames), 10000 frames read straight into the columns, the frames read
+    // ahead kept for the reads after: skc's second checksum fails, skt's
+    // file ends 700 frames short of its header.
+    {
+        std::vector<int> q = samples(10000, 2, 2000, -2048, 14);
+        std::vector<int> q_cut(q.begin(), q.end() - 1400);
+        write_file("skg.dat", fmt212(q));
+        write_file("skt.dat", fmt212(q_cut));
+        for (const char *name : {"skg", "skc", "skt"})
+            write_file(std::string(name) + ".hea",
+                       std::string(name) + " 2 360 10000\n" +
+                           signal_line(name[2] == 't' ? "skt.dat" : "skg.dat", "212:2", "200/mV", q, 2, 0, "I") +
+                           signal_line(name[2] == 't' ? "skt.dat" : "skg.dat", "212:5", "200/mV", q, 2, 1, "II",
+                                       name[2] == 'c' ? 1 : 0));
+        // skn: 4100 frames, so that the first refill (4096 frames) leaves
+        // a straight read of fewer frames than are read ahead.
+        std::vector<int> q_short(q.begin(), q.begin() + 8200);
+        write_file("skn.dat", fmt212(q_short));
+        write_file("skn.hea", "skn 2 360 4100\n" + signal_line("skn.dat", "212:2", "200/mV", q_short, 2, 0, "I") +
+                                  signal_line("skn.dat", "212:5", "200/mV", q_short, 2, 1, "II"));
+    }
     // empty: no frames
     write_file("empty.dat", "");
     write_file("empty.hea", "empty 1 100 0\nempty.dat 16 200/mV 12 0 0 0 0 x\n");
@@ -321,7 +345,7 @@ TEST_F(BulkReads, HandMadeRecords) {
     write_file("miss.hea", "miss/3 2 360 9000\ntwo_a 3000\nnowhere 3000\ntwo_a 3000\n");
 
     for (const char *record :
-         {"two", "cut", "cut1", "cut2", "cut3", "long", "bad", "hr", "sk", "gath", "empty", "ms", "fx", "miss", "none"}) {
+         {"two", "cut", "cut1", "cut2", "cut3", "long", "bad", "hr", "sk", "gath", "skg", "skc", "skt", "skn", "empty", "ms", "fx", "miss", "none"}) {
         SCOPED_TRACE(record);
         compare(record);
     }
@@ -481,6 +505,42 @@ TEST_F(BulkReads, WholeReadOfADamagedRecordRaisesFromAnyState) {
                     EXPECT_EQ(res.message, r.message);
                 }
     setgvmode(WFDB_LOWRES);
+}
+
+}  // namespace
+
+namespace {
+
+// A deskewed pair read straight into the columns where the file ends within
+// the read, fewer frames on than the skew reads ahead: the frames still
+// ahead from before and the file's last ones give the rows after, as the
+// reads one by one give them.
+TEST_F(BulkReads, SkewedPairEndingWithinAStraightRead) {
+    // 4099 frames: the first refill decodes 4096 of them.
+    std::vector<int> q = samples(4099, 2, 2000, -2048, 15);
+    write_file("end.dat", fmt212(q));
+    write_file("end.hea", "end 2 360\nend.dat 212:2 200/mV 12 0 0\nend.dat 212:5 200/mV 12 0 0\n");
+    set_path(".");
+    char record[] = "end";
+    WFDB_Siginfo si[2];
+    ASSERT_EQ(isigopen(record, si, 2), 2);
+    std::vector<WFDB_Sample> v(2);
+    std::vector<int> rows;
+    int st;
+    while ((st = getvec(v.data())) > 0) rows.insert(rows.end(), v.begin(), v.end());
+    ASSERT_EQ(st, -1);
+    ASSERT_EQ(rows.size(), 2u * (4099 - 5));
+    wfdbquit();
+    ASSERT_EQ(isigopen(record, si, 2), 2);
+    const size_t ask = 10000, n = rows.size() / 2;
+    std::vector<double> m(2 * ask);
+    int status = 0;
+    EXPECT_EQ(wfdb_read_rows(getvec, v.data(), m.data(), ask, 2, ask, 0, &status, nullptr),
+              static_cast<long long>(n));
+    EXPECT_EQ(status, -1);
+    for (size_t r = 0; r < n; ++r)
+        for (size_t k = 0; k < 2; ++k) ASSERT_EQ(m[k * ask + r], rows[2 * r + k]) << "row " << r << " signal " << k;
+    wfdbquit();
 }
 
 }  // namespace

@@ -613,20 +613,31 @@ bool GroupReader::frames_ahead(long &ok, int &end_status) const {
 }
 
 size_t GroupReader::read_pair_columns(double *a, double *c, size_t frames) {
-    if (!codec_ || !file_ || nsig_ != 2 || frame_size_ != 2 || max_skew_ != 0 || !pair_columns_format(fmt_)) return 0;
+    if (!codec_ || !file_ || nsig_ != 2 || frame_size_ != 2 || !pair_columns_format(fmt_)) return 0;
     // Only from a clean frame boundary of the stream: every decoded frame
-    // delivered (the window taken), no partial unit or sample pending.
+    // delivered (the window taken) but the max_skew_ frames that deskewing
+    // reads ahead, no partial unit or sample pending.
+    const long ahead = max_skew_;
     if (cur_ != end_ || eof_ || file_->failed() || byte_fill_ || skip_samples_ || processed_ != buf_samples_ ||
-        buf_samples_ != static_cast<size_t>(pos_ - base_) * 2)
+        buf_samples_ != static_cast<size_t>(pos_ - base_ + ahead) * 2)
         return 0;
-    long long n = static_cast<long long>(std::min<size_t>(frames, LONG_MAX));
-    if (limit_ >= 0) n = std::min<long long>(n, limit_ - pos_);
+    // Frame f of the file holds row f - skew of each signal: the rows of the
+    // frames read ahead come from the buffer, the file's next frames go
+    // `ahead - skew` rows further on, and the rows delivered are those every
+    // signal has.
+    if (frames <= static_cast<size_t>(ahead)) return 0;
+    long long n = static_cast<long long>(std::min<size_t>(frames - static_cast<size_t>(ahead), LONG_MAX));
+    if (limit_ >= 0) n = std::min<long long>(n, limit_ - (pos_ + ahead));
     const bool sums = verify_ && checks_;
     if (sums && next_check_ >= 0) n = std::min<long long>(n, next_check_ - pos_);  // that frame is tested by next()
     if (n <= 0) return 0;
-    buf_samples_ = 0;
-    processed_ = 0;
-    base_ = pos_;
+    double *col[2] = {a, c};
+    const size_t first = static_cast<size_t>(pos_ - base_);
+    for (size_t i = 0; i < 2; ++i) {
+        const size_t k = static_cast<size_t>(sigs_[i].skew);
+        for (size_t r = 0; r + k < static_cast<size_t>(ahead); ++r) col[i][r] = buf_[(first + k + r) * 2 + i];
+    }
+    double *to_a = a + (ahead - sigs_[0].skew), *to_c = c + (ahead - sigs_[1].skew);
     const size_t frame_bytes = pair_frame_bytes(fmt_);
     // Read in pieces that stay in the cache while they are decoded.
     const size_t piece = std::min<size_t>(static_cast<size_t>(n), 65536);
@@ -637,7 +648,7 @@ size_t GroupReader::read_pair_columns(double *a, double *c, size_t frames) {
         const size_t want = std::min(piece, static_cast<size_t>(n) - done);
         const size_t got = file_->read(bytes_.data(), want * frame_bytes);
         const size_t whole = got / frame_bytes;
-        decode_pair_columns(fmt_, bytes_.data(), whole, a + done, c + done, sum);
+        decode_pair_columns(fmt_, bytes_.data(), whole, to_a + done, to_c + done, sum);
         done += whole;
         if (whole < want) {
             // The file ends (or failed) here: a partial frame waits in the
@@ -647,13 +658,29 @@ size_t GroupReader::read_pair_columns(double *a, double *c, size_t frames) {
             break;
         }
     }
-    // The frames delivered are below every checked signal's length (a test
-    // due stops them), so each such signal's sum takes them all.
+    // The frames read are below every checked signal's length (a test due
+    // stops them), so each such signal's sum takes them all.
     if (sums)
         for (size_t i = 0; i < 2; ++i)
             if (sigs_[i].nsamp > pos_) sigs_[i].sum += sum[i];
+    if (done == 0) return 0;
+    // The frames read ahead now, into the buffer (decoded and checked
+    // already): those still ahead from before, then the file's frames from
+    // the rows they went to.
+    const size_t keep = static_cast<size_t>(ahead);
+    if (keep > 0) {
+        scratch_.resize(keep * 2);
+        for (size_t t = 0; t < keep; ++t)
+            for (size_t i = 0; i < 2; ++i) {
+                const size_t f = done + t;  // frame of the file, from the old pos_
+                scratch_[t * 2 + i] = f < keep ? buf_[(first + f) * 2 + i]
+                                               : static_cast<int32_t>(col[i][f - static_cast<size_t>(sigs_[i].skew)]);
+            }
+        std::copy(scratch_.begin(), scratch_.end(), buf_.begin());
+    }
     pos_ += static_cast<long>(done);
     base_ = pos_;
+    buf_samples_ = processed_ = keep * 2;
     return done;
 }
 

@@ -91,7 +91,9 @@ public:
     // Delivers up to `frames` frames straight into two columns of doubles
     // (the first signal's samples from a, the second's from c) where the
     // source can decode them without its frame buffer: no window ready, two
-    // signals of format 212 or 16, no skew. The frames delivered need no
+    // signals of format 212 or 16 (deskewed, where a skew is set). Up to
+    // `frames` rows of both columns may be written, beyond the frames
+    // delivered where a skew is set. The frames delivered need no
     // checksum test and have the status signal_count(); the file's end, a
     // checksum due and a partial frame are left to next(). Returns the frames
     // delivered (0 where the source cannot).
