@@ -37,7 +37,9 @@
 %                   syntax: '0:10' (elapsed time), 's3600' (sample number),
 %                   '[12:00:00]' (time of day, needs a base time), 'e'
 %                   (the end). Default: the whole record; 'to' beyond the
-%                   end stops at the end.
+%                   end stops at the end. Sample numbers are 64-bit through
+%                   the library: rows at and beyond 2^31 and 2^32 are those
+%                   the record holds there.
 %     'signals'     signal numbers (1 for the first signal), or one
 %                   description or a cell of descriptions ('MLII')
 %     'physical'    true (default) or false (ADC units)
@@ -624,3 +626,33 @@ end
 %!   assert(VORD_getwfdb(), path);
 %! end
 %! assert(vord_read('rp', 'physical', false).signals, [9; 9; 9]);
+
+%!test
+%! % Sample numbers beyond 2^31 and 2^32: a multi-segment record of a
+%! % 2-frame segment, a long gap, a 4-frame segment at 2^31 + 5, another
+%! % gap, a 3-frame segment at 2^32 + 100; ranges around both read as the
+%! % segments and gaps say.
+%! write16('bs1.dat', [11; 12; 13; 14]);
+%! write16('bs2.dat', [21; 22; 23]);
+%! write_hea('bs1', sprintf('bs1 1 100 4\nbs1.dat 16 10 16 0 11 50 0 x\n'));
+%! write_hea('bs2', sprintf('bs2 1 100 3\nbs2.dat 16 10 16 0 21 66 0 x\n'));
+%! a = 2^31 + 5;
+%! b = 2^32 + 100;
+%! write16('bs0.dat', [1; 2]);
+%! write_hea('bs0', sprintf('bs0 1 100 2\nbs0.dat 16 10 16 0 1 3 0 x\n'));
+%! write_hea('bigms', sprintf('bigms/5 1 100 %d\nbs0 2\n~ %d\nbs1 4\n~ %d\nbs2 3\n', b + 3, a - 2, b - a - 4));
+%! I = -32768;
+%! cases = {
+%!   a - 2, a + 2,  [I; I; 11; 12]
+%!   a + 2, a + 6,  [13; 14; I; I]
+%!   b - 1, b + 3,  [I; 21; 22; 23]
+%!   b + 1, 'e',    [22; 23]
+%! };
+%! for i = 1:rows(cases)
+%!   rec = vord_read('bigms', 'from', cases{i, 1}, 'to', cases{i, 2}, 'physical', false, 'time', true);
+%!   assert(isequal(rec.signals, cases{i, 3}), 'case %d', i);
+%!   assert(rec.time(1), cases{i, 1} / 100);
+%!   assert(rec.complete);
+%! end
+%! rec = vord_read('bigms', 'from', b, 'to', b + 2);
+%! assert(rec.signals, [21; 22] / 10);
