@@ -3,6 +3,7 @@
 // type is declared in that concern's own header.
 #pragma once
 
+#include <atomic>
 #include <new>
 #include <exception>
 
@@ -30,14 +31,18 @@ struct Instance {
     ConversionState conversions;
 };
 
-// The process-wide instance, created on first use. Inline: every entry point
-// starts here, and getvec's per-vector path cannot afford a call for it.
-// Never destroyed: exit handlers that flush output files run after static
-// destructors could otherwise have torn the state down.
-Instance *make_instance();  // out of line, so that instance() stays small
+// The process-wide instance, created on first use. Reached through one
+// pointer load, without a guard check or a call: getvec's per-vector path
+// cannot afford either (instance_made() is null until the first entry point
+// called makes it). Never destroyed: exit handlers that flush output files
+// run after static destructors could otherwise have torn the state down.
+Instance *make_instance();  // out of line and once, safe from any thread
+extern std::atomic<Instance *> made_instance;  // set by make_instance
+inline Instance *instance_made() { return made_instance.load(std::memory_order_acquire); }
 inline Instance &instance() {
-    static Instance *const the_instance = make_instance();
-    return *the_instance;
+    Instance *p = instance_made();
+    if (__builtin_expect(p == nullptr, 0)) p = make_instance();
+    return *p;
 }
 
 // Runs the body of a C entry point so that no C++ exception ever crosses the
