@@ -590,6 +590,22 @@ std::unique_ptr<InputFile> open_signal_file(const std::string &name, size_t buff
     return file;
 }
 
+std::unique_ptr<InputFile> open_segment_header(const std::string &segment,
+                                               const std::string &master_file) {
+    if (master_file.empty() || segment.empty() || segment[0] == '/' || is_url(segment))
+        return open_input("hea", segment);
+    path_ensure();
+    RecordHome home;
+    home.folder = folder_of(master_file);
+    home.remote = is_url(master_file);
+    const std::string name = join(segment, "hea");
+    std::unique_ptr<InputFile> file = search_path(name, name, &home, name, name, !home.remote, 0);
+    if (!file) return nullptr;
+    note_home(segment, file->name());
+    path_note_found(file->name());
+    return file;
+}
+
 long input_files_available() {
     long limit = descriptor_limit();
     if (limit == 0) return LONG_MAX;

@@ -122,6 +122,14 @@ std::unique_ptr<InputFile> open_input(const std::string &type, const std::string
 std::unique_ptr<InputFile> open_signal_file(const std::string &name, size_t buffer_bytes = 0,
                                             const std::string &header_file = std::string());
 
+// A segment's header, named by the master header read from `master_file`:
+// looked up in the master's folder first, then along the path, without its
+// remote components when the master is on this machine (a missing segment of
+// a local record never waits on a server). Without a master file, or for an
+// absolute name or an address, as open_input.
+std::unique_ptr<InputFile> open_segment_header(const std::string &segment,
+                                               const std::string &master_file);
+
 // How many more files the library may open before it reaches the
 // descriptors it leaves to its host (LONG_MAX without a limit).
 long input_files_available();

@@ -89,8 +89,11 @@ enum HeaderReadFlags : unsigned {
 // BaseTime/BaseDate via setbasetime (only while BaseTime is 0), RecLen (the
 // minimum rule), SpfMax, and for master headers the stated-total rule.
 // Returns 0, -1 (not found: "init: can't open header for record %s", or
-// version) or -2. `record` must already have ".hea" removed.
-int read_header(const std::string &record, HeaderInfo &out, unsigned flags = 0);
+// version) or -2. `record` must already have ".hea" removed. A segment's
+// header (kHeaderInSegment) is looked up beside `master_file`, the master
+// header it belongs to, when that is given (see open_segment_header).
+int read_header(const std::string &record, HeaderInfo &out, unsigned flags = 0,
+                const std::string &master_file = std::string());
 
 // Removes a trailing ".hea" from a record name.
 std::string strip_hea(const std::string &record);

@@ -381,7 +381,8 @@ bool read_whole_input(const std::string &type, const std::string &record, std::s
     return true;
 }
 
-int read_header(const std::string &record, HeaderInfo &out, unsigned flags) {
+int read_header(const std::string &record, HeaderInfo &out, unsigned flags,
+                const std::string &master_file) {
     int rc;
     const bool edf = is_edf_name(record);
     if (edf) {
@@ -395,7 +396,9 @@ int read_header(const std::string &record, HeaderInfo &out, unsigned flags) {
             report("init: a multi-segment header may not name standard input ('-') as a segment\n");
             return -1;
         }
-        std::unique_ptr<InputFile> f = open_input("hea", record);
+        std::unique_ptr<InputFile> f = (flags & kHeaderInSegment) && !master_file.empty()
+                                           ? open_segment_header(record, master_file)
+                                           : open_input("hea", record);
         if (!f) {
             report("init: can't open header for record %s\n", record.c_str());
             return -1;

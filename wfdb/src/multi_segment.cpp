@@ -128,7 +128,7 @@ bool SegmentedReader::open_segment(size_t k, bool reading) {
         return true;
     }
     HeaderInfo h;
-    if (read_header(segment.name, h, kHeaderInSegment) < 0) return false;
+    if (read_header(segment.name, h, kHeaderInSegment, master_.file_name) < 0) return false;
     // The master header's length of the segment is where seeks place
     // everything after it, so reading keeps to it too: a segment whose own
     // header states more frames is read up to that length, one stating

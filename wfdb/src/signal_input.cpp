@@ -344,7 +344,7 @@ int open_record(const char *record_arg, WFDB_Siginfo *siarray, int nsig) {
             report("init: can't open header for record %s\n", seg0.name.c_str());
             return -1;
         }
-        rc = read_header(seg0.name, first, kHeaderInSegment);
+        rc = read_header(seg0.name, first, kHeaderInSegment, h.file_name);
         if (rc < 0) return rc;
     }
     const HeaderInfo &sigs = multi ? first : h;

@@ -37,7 +37,9 @@ using wfdb::instance;
 
 // GNU Octave's pending-interrupt flag, as Octave exports it; the library
 // looks for it in the process (this test program exports its symbols).
-extern "C" __attribute__((visibility("default"))) volatile std::sig_atomic_t octave_interrupt_state = 0;
+extern "C" {
+__attribute__((visibility("default"))) volatile std::sig_atomic_t octave_interrupt_state = 0;
+}
 
 namespace {
 

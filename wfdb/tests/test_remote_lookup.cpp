@@ -108,6 +108,8 @@ protected:
         write_file(dir_ + "/loc/r.dat", samples16(20, 100));
         write_file(dir_ + "/loc/r.atr", one_beat);
         write_file(dir_ + "/loc/m.hea", "m/2 1 100 40\r\nr 20\r\nr 20\r\n");
+        // Its second segment is nowhere.
+        write_file(dir_ + "/loc/lost.hea", "lost/2 1 100 40\r\nr 20\r\nnowhere 20\r\n");
         // Its signal file lives in another folder of the path.
         write_file(dir_ + "/loc/apart.hea", "apart 1 100 5\r\napart.dat 16\r\n");
         write_file(dir_ + "/elsewhere/apart.dat", samples16(5, 7));
@@ -183,6 +185,16 @@ TEST_F(LocalRecordsOffline, NoConnectionToAServerOnThePath) {
              ASSERT_EQ(isigopen(rec, si, 1), 1);
              EXPECT_EQ(read_all_samples().size(), 40u);
              EXPECT_EQ(getinfo(nullptr), nullptr);
+         }},
+        {"missing_segment", [] {
+             char rec[] = "loc/lost";
+             WFDB_Siginfo si[1];
+             ASSERT_EQ(isigopen(rec, si, 1), 1);
+             WFDB_Sample v[1];
+             int rows = 0, status;
+             while ((status = getvec(v)) == 1) ++rows;
+             EXPECT_EQ(rows, 20);
+             EXPECT_LT(status, 0);
          }},
         {"signal_file_in_another_folder", [] {
              char rec[] = "loc/apart";
