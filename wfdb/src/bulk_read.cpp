@@ -332,9 +332,11 @@ long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buff
         }
         return static_cast<long long>(done);
     }
-    // Any other mode: read by read, each row stored as the plain loop does.
+    // Any other mode: read by read, each row stored as the plain loop does
+    // (resampled rows straight from the resampler, without getvec's call).
+    const bool resampled = reader == Reader::vectors && input_resampling() && !s.sources.empty();
     for (; done < rows; ++done) {
-        int st = read(buffer);
+        int st = resampled ? input_resampled_vector(buffer) : read(buffer);
         if (st < 0 || (stop_at_zero && st == 0)) {
             status = st;
             break;

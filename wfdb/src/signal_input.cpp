@@ -147,7 +147,9 @@ int raw_getvec(int32_t *v) {
         if (s.sources.size() == 1 && !(rec().gv_mode & WFDB_GVPAD)) {
             int st = 0;
             const int32_t *p = s.sources[0]->next(st);
-            std::memcpy(v, p, static_cast<size_t>(s.frame_size) * sizeof(int32_t));
+            const int fs = s.frame_size;
+            if (fs <= 8) for (int i = 0; i < fs; ++i) v[i] = p[i];  // no library call for a few values
+            else std::memcpy(v, p, static_cast<size_t>(fs) * sizeof(int32_t));
             ++s.in_time;
             return st;
         }
@@ -195,16 +197,18 @@ int resampled_getvec(int32_t *v) {
         s.rs_tr -= s.rs_mn;
         s.rs_t -= s.rs_mn;
     }
+    const size_t n = s.signals.size();
+    int32_t *a = s.rs_a.data(), *b = s.rs_b.data();
     while (s.rs_t > s.rs_tr) {
-        s.rs_a = s.rs_b;
-        s.rs_status = raw_getvec(s.rs_b.data());
+        std::memcpy(a, b, n * sizeof(int32_t));
+        s.rs_status = raw_getvec(b);
         s.rs_tr += s.rs_n;
     }
-    long phase = s.rs_t % s.rs_n;
-    for (size_t i = 0; i < s.signals.size(); ++i) {
-        long long a = s.rs_a[i], b = s.rs_b[i];
-        v[i] = static_cast<int32_t>(a + (phase * (b - a)) / s.rs_n);
-        s.rs_a[i] = s.rs_b[i];
+    const long phase = s.rs_t % s.rs_n;
+    for (size_t i = 0; i < n; ++i) {
+        const long long x = a[i], y = b[i];
+        v[i] = static_cast<int32_t>(x + (phase * (y - x)) / s.rs_n);
+        a[i] = b[i];
     }
     s.rs_t += s.rs_m;
     return s.rs_status;
@@ -516,6 +520,7 @@ long input_time() { return in().in_time; }
 
 void input_settle() { settle(); }
 bool input_resampling() { return resampling(); }
+int input_resampled_vector(int32_t *v) { return resampled_getvec(v); }
 int input_no_signals_status() { return no_signals_status(); }
 int input_restart() { return restart_all(); }
 

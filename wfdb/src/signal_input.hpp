@@ -90,6 +90,7 @@ long input_time();              // frame number of the next input frame
 // For the bulk reads (bulk_read.cpp), which read the same state as getvec:
 void input_settle();            // gives getvec's window of frames back to its source
 bool input_resampling();        // setifreq set a frequency other than the record's
+int input_resampled_vector(int32_t *v);  // getvec's read while resampling (input signals open)
 int input_no_signals_status();  // what a read gives with no input signals open
 // Every input signal back at sample 0 as isigopen left it, with the checks
 // of stated lengths and checksums that seeks turn off; -1 where a signal file
