@@ -767,6 +767,11 @@ private:
         ratio("skew: 100skew / 100, bulk", get("layout_bulk/100skew"), get("layout_bulk/100"), 1.2);
         ratio("getvec loop, s25047 / its longest segment", get("layout_getvec/s25047"),
               get("layout_getvec/s25047_longest"), 1.3);
+        // The longest segment has two signals, s25047 three: a loop of the
+        // same width over one segment (b80s3: 3 signals, format 80).
+        ratio("getvec loop, s25047 / 3 signals, one segment", get("layout_getvec/s25047"), get("getvec/b80s3"), 1.3);
+        ratio("getvec loop, 3 signals / 2, one segment (b80s3 / longest)", get("getvec/b80s3"),
+              get("layout_getvec/s25047_longest"), 0);
         const double g100 = get("getvec/100");
         if (g100 > 0)
             std::printf("  %-42s %8.2f ns/vector (the reference library: 11.6 in the issue's run; <= 1.7: %s)\n",
@@ -782,6 +787,10 @@ private:
     }
     static void ratio(const char *what, double a, double b, double limit) {
         if (a <= 0 || b <= 0) return;
+        if (limit <= 0) {
+            std::printf("  %-42s %8.2f / %8.2f = %5.2f\n", what, a, b, a / b);
+            return;
+        }
         std::printf("  %-42s %8.2f / %8.2f = %5.2f  (target <= %g: %s)\n", what, a, b, a / b, limit,
                     a / b <= limit ? "met" : "MISSED");
     }

@@ -317,7 +317,32 @@ const int32_t *SegmentedReader::map_block(int &status) {
                         }
                         continue;
                     }
-                    for (size_t j = 0; j < n; ++j) o[j * fs] = rescale(x[j * gfs], factor, shift);
+                    size_t j = 0;
+#if defined(__SSE2__)
+                    // Two at a time: the same products and sums in doubles,
+                    // the floor by truncation less one where it rounded up;
+                    // a pair with a value beyond the int range (or invalid)
+                    // is left to rescale().
+                    const __m128d fd = _mm_set1_pd(factor), sd = _mm_set1_pd(shift), half = _mm_set1_pd(0.5);
+                    const __m128d hi = _mm_set1_pd(2147483648.0), lo = _mm_set1_pd(-2147483648.0);
+                    for (; j + 2 <= n; j += 2) {
+                        const int32_t v0 = x[j * gfs], v1 = x[(j + 1) * gfs];
+                        const __m128d y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set_pd(v1, v0), fd), sd), half);
+                        const __m128d inside = _mm_and_pd(_mm_cmplt_pd(y, hi), _mm_cmpgt_pd(y, lo));
+                        if (_mm_movemask_pd(inside) != 3 || v0 == WFDB_INVALID_SAMPLE || v1 == WFDB_INVALID_SAMPLE) {
+                            o[j * fs] = rescale(v0, factor, shift);
+                            o[(j + 1) * fs] = rescale(v1, factor, shift);
+                            continue;
+                        }
+                        __m128i t = _mm_cvttpd_epi32(y);
+                        const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(t), y);
+                        // The comparison's all-ones lanes (64 bits) as -1 in the two low 32-bit lanes.
+                        t = _mm_add_epi32(t, _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 3, 2, 0)));
+                        o[j * fs] = _mm_cvtsi128_si32(t);
+                        o[(j + 1) * fs] = _mm_cvtsi128_si32(_mm_srli_si128(t, 4));
+                    }
+#endif
+                    for (; j < n; ++j) o[j * fs] = rescale(x[j * gfs], factor, shift);
                 }
             }
             for (; k < spf; ++k)

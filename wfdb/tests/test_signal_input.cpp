@@ -965,6 +965,35 @@ TEST_F(Input, MultiSegmentVariableLayoutRescalesInBlocks) {
     }
 }
 
+// A fraction of a factor (1.5) over invalid samples and values whose
+// product is beyond the int range, next to ordinary ones in every pairing:
+// the mapped values two at a time give what one at a time gives.
+TEST_F(Input, MultiSegmentFractionRescalesInvalidAndOutOfRange) {
+    const int n = 3001, I = WFDB_INVALID_SAMPLE;
+    std::vector<int> a(n), c(n);
+    Bytes c_bytes;
+    for (int i = 0; i < n; ++i) {
+        a[i] = i % 5 == 1 ? I : (i * 41) % 3001 - 1500;
+        c[i] = i % 7 == 2 ? INT_MAX - i : i % 7 == 5 ? INT_MIN + 1 + i : (i * 12345) % 200001 - 100000;
+        for (int k = 0; k < 4; ++k) c_bytes.push_back(static_cast<unsigned char>((static_cast<unsigned>(c[i]) >> (8 * k)) & 0xff));
+    }
+    write16("fra.dat", a);
+    write("frc.dat", c_bytes);
+    write("flay.hea", "flay 2 100 0\n~ 0 300 16 0 0 0 0 A\n~ 0 300 32 0 0 0 0 C\n");
+    write("fs.hea", "fs 2 100 3001\nfra.dat 16 200 16 0 0 0 0 A\nfrc.dat 32 200 32 0 0 0 0 C\n");
+    write("fr.hea", "fr/2 2 100 3001\nflay 0\nfs 3001\n");
+    auto floor_half = [](long long twice) { return twice >= 0 ? twice / 2 : -((-twice + 1) / 2); };
+    auto clamp = [](long long v) { return static_cast<int>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v); };
+    ASSERT_EQ(open("fr"), 2);
+    std::vector<int> st;
+    auto rows = read(n, 2, &st);
+    for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(st[static_cast<size_t>(i)], 2) << i;
+        ASSERT_EQ(rows[static_cast<size_t>(i)][0], a[i] == I ? I : floor_half(3LL * a[i] + 1)) << i;  // floor(1.5 a + 0.5)
+        ASSERT_EQ(rows[static_cast<size_t>(i)][1], c[i] == I ? I : clamp(floor_half(3LL * c[i] + 1))) << i;
+    }
+}
+
 }  // namespace
 
 namespace {
