@@ -2,6 +2,8 @@
 %
 %   R = vord_map(FUN, RECORDS)
 %   R = vord_map(FUN, RECORDS, 'workers', N)
+%   R = vord_map(FUN, RECORDS, 'cluster', HOSTS)        (Octave)
+%   R = vord_map(FUN, RECORDS, 'cluster', CONNECTION)   (Octave)
 %   [R, FAILED] = vord_map(...)
 %
 %   Calls FUN(RECORD) for each record name of RECORDS (a cell of texts, or
@@ -33,6 +35,23 @@
 %   returns or is interrupted. Results come back through files in a
 %   scratch folder of tempdir, so they must be values save can write.
 %
+%   Beyond one machine, Octave: with 'cluster', the records go to servers
+%   of Octave's parallel package (netcellfun), started on each machine with
+%   vord_server. HOSTS is a cell of the servers' host names, which every
+%   server must resolve as well (connected for this call and closed again);
+%   CONNECTION is one made by pconnect(HOSTS, struct('use_tls', false)),
+%   left open for further calls. Each server gets one share of the records
+%   (in proportion to N, or to its processor count) and runs vord_map over
+%   it with N workers of its own (default: its processor count), so the
+%   results and failures are those of one machine: an error in FUN or a
+%   dying worker fails that record only. A server that cannot run vord_map
+%   (the layer not on its path) fails its share with the reason
+%   (identifier vord:map:serverFailed); the connection stays open. The
+%   servers find the records by name through their own WFDB path, in the
+%   client's current folder when that folder exists on them (else /tmp).
+%   The servers have no authentication: run them on a trusted private
+%   network only.
+%
 %   MATLAB: the records go to parfor (Parallel Computing Toolbox). parfor
 %   uses the open parallel pool, or opens one of the default profile's size
 %   (when the preferences allow it): N only limits how many of its workers
@@ -48,7 +67,7 @@
 %   ('EnvironmentVariables', {'WFDB'}), with the records in a folder every
 %   worker reaches.
 %
-%   See also vord_map_call, vord_read, vord_read_annotations, parfor.
+%   See also vord_server, vord_map_call, vord_read, parfor, netcellfun.
 function [R, failed] = vord_map(fun, records, varargin)
   if nargin < 2
     error('vord:map:arguments', 'vord_map: FUN and RECORDS are required');
@@ -66,7 +85,7 @@ function [R, failed] = vord_map(fun, records, varargin)
     error('vord:map:records', 'vord_map: RECORDS must be a cell of record names');
   end
   try
-    opts = hl_options('vord_map', varargin, struct('workers', []));
+    opts = hl_options('vord_map', varargin, struct('workers', [], 'cluster', []));
   catch err
     error('vord:map:option', '%s', err.message);
   end
@@ -77,7 +96,11 @@ function [R, failed] = vord_map(fun, records, varargin)
   elseif ~(isnumeric(workers) && isscalar(workers) && workers >= 1 && workers == fix(workers))
     error('vord:map:workers', 'vord_map: ''workers'' must be a whole number of processes, at least 1');
   end
-  workers = min(workers, max(n, 1));
+  if isempty(opts.cluster)
+    workers = min(workers, max(n, 1));
+  elseif ~is_octave()
+    error('vord:map:cluster', 'vord_map: ''cluster'' is for Octave''s parallel package; in MATLAB open a pool on a cluster profile');
+  end
 
   R = cell(size(records));
   failed = false(size(records));
@@ -86,7 +109,9 @@ function [R, failed] = vord_map(fun, records, varargin)
   end
   ok = false(n, 1);
   out = cell(n, 1);
-  if workers > 1 && is_octave() && ~ispc()
+  if ~isempty(opts.cluster)
+    [out, ok] = hl_map_cluster(fun, records(:), opts.cluster, opts.workers);
+  elseif workers > 1 && is_octave() && ~ispc()
     [out, ok] = hl_map_pool(fun, records(:), workers);
   elseif workers > 1 && ~is_octave() && exist('parpool', 'file') == 2
     parfor (i = 1:n, workers)

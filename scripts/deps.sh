@@ -2,7 +2,7 @@
 # scripts. Installs the missing ones when run as root.
 VORD_DEBIAN_PACKAGES="cmake g++ make pkg-config libgtest-dev libgmock-dev libflac-dev
   libcurl4-openssl-dev octave liboctave-dev octave-parallel gnuplot-nox fonts-freefont-otf
-  clang libclang-rt-14-dev valgrind libbenchmark-dev"
+  clang libclang-rt-14-dev valgrind libbenchmark-dev iproute2"
 
 install_deps() {
   local missing="" p

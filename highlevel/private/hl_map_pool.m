@@ -225,11 +225,11 @@ function text = ended_text(status)
   end
 end
 
-% Ends a forked process at once, without the exit handlers of the Octave
-% it was copied from: they would flush and close that session's files and
-% records a second time.
+% Ends a forked process at once, with nothing of the Octave it was copied
+% from run a second time: exit handlers (and exec) would flush that
+% session's open files, records and connections (a cluster server's
+% command channel among them) from this copy too.
 function end_process()
-  exec('/bin/true', {});
   kill(getpid(), 9);
 end
 

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# vord_map on a two-server cluster on this machine: two network namespaces
+# made here (a veth pair between them and their loopbacks; nothing on the
+# machine's own network), a host name each (its own UTS namespace and
+# /etc/netns/NAME/hosts), a server in each started by vord_server as an
+# ordinary user (nobody), and the client (octave/tests/cluster_client.m) in
+# the first namespace. Everything started is stopped, and everything made
+# removed, on any exit. Skips (exit 0, with a message) where namespaces
+# cannot be made (not root, no ip/unshare/setpriv, no parallel package).
+#   bash octave/tests/cluster.sh [MEXDIR]     (default: build/octave/mex)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+mex=${1:-$root/build/octave/mex}
+
+skip() { echo "cluster test skipped: $*"; exit 0; }
+[ "$(id -u)" -eq 0 ] || skip "network namespaces need root"
+for tool in ip unshare setpriv octave-cli; do
+  command -v "$tool" >/dev/null || skip "$tool is missing"
+done
+[ -x /usr/libexec/octave-pserver ] || command -v octave-pserver >/dev/null ||
+  skip "the parallel package's octave-pserver is missing (Debian: octave-parallel)"
+[ -e "$mex/VORD_isigopen.mex" ] || { echo "cluster test: no modules in $mex (build them first)" >&2; exit 1; }
+
+# Names of this run only.
+tag=vc$$
+hosts=("$tag-a" "$tag-b")
+addresses=(10.231.0.1 10.231.0.2)
+scratch=$(mktemp -d /tmp/vord-cluster.XXXXXX)
+made=()
+
+cleanup() {
+  set +e
+  for host in "${hosts[@]}"; do
+    # Every process left in the namespace was started here: the server and
+    # its connections' processes.
+    if ip netns list | grep -qw "$host"; then
+      for pid in $(ip netns pids "$host"); do kill -9 "$pid"; done
+      ip netns del "$host"
+    fi
+    rm -rf "/etc/netns/$host"
+    rm -f "/tmp/.octave-$host.pid" /tmp/octave_error-"$host".log /tmp/octave_error-"$host".bak \
+      /tmp/octave_error-"$host"_*.log
+  done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+if ! ip netns add "${hosts[0]}" 2>/dev/null; then
+  skip "cannot make a network namespace here"
+fi
+ip netns add "${hosts[1]}"
+for i in 0 1; do
+  host=${hosts[$i]}
+  ip netns exec "$host" ip link set lo up
+  mkdir -p "/etc/netns/$host"
+  printf '127.0.0.1 localhost\n%s %s\n%s %s\n' "${addresses[0]}" "${hosts[0]}" "${addresses[1]}" "${hosts[1]}" \
+    >"/etc/netns/$host/hosts"
+done
+ip link add "$tag-va" netns "${hosts[0]}" type veth peer name "$tag-vb" netns "${hosts[1]}"
+ip netns exec "${hosts[0]}" ip addr add "${addresses[0]}/24" dev "$tag-va"
+ip netns exec "${hosts[1]}" ip addr add "${addresses[1]}/24" dev "$tag-vb"
+ip netns exec "${hosts[0]}" ip link set "$tag-va" up
+ip netns exec "${hosts[1]}" ip link set "$tag-vb" up
+
+# The records (written by the client) and the servers' home, readable by nobody.
+chmod 755 "$scratch"
+mkdir -p "$scratch/records" "$scratch/home"
+chown nobody "$scratch/home"
+
+# start_server HOST [layer|bare]: vord_server as nobody in HOST's namespace,
+# or (bare) the server program alone, without the layer on its path.
+start_server() {
+  local host=$1 how=${2:-layer} start
+  if [ "$how" = layer ]; then
+    start="octave-cli --no-history --norc --eval \"addpath('$mex'); addpath('$root/highlevel'); vord_server('wfdb', '$scratch/records');\""
+  else
+    start="/usr/libexec/octave-pserver --octave-binary=$(command -v octave-cli) --no-auth"
+  fi
+  ip netns exec "$host" unshare --uts sh -c "hostname $host && exec setpriv --reuid=nobody --regid=nogroup \
+    --clear-groups env HOME=$scratch/home $start" >/dev/null
+  for _ in $(seq 100); do
+    if ip netns exec "$host" bash -c 'exec 3<>/dev/tcp/127.0.0.1/12502' 2>/dev/null; then return 0; fi
+    sleep 0.1
+  done
+  echo "cluster test: the server of $host does not listen" >&2
+  return 1
+}
+stop_server() {
+  local host=$1
+  kill "$(cat "/tmp/.octave-$host.pid")"
+  for _ in $(seq 100); do
+    [ -z "$(ip netns pids "$host")" ] && { rm -f "/tmp/.octave-$host.pid"; return 0; }
+    sleep 0.1
+  done
+  echo "cluster test: the server of $host does not stop" >&2
+  return 1
+}
+
+start_server "${hosts[0]}"
+start_server "${hosts[1]}"
+
+client() {
+  (cd "$scratch/records" && ip netns exec "${hosts[0]}" env HOME="$scratch" WFDB=. \
+     timeout -k 10 300 octave-cli --no-history --norc --no-window-system --eval \
+     "addpath('$mex'); addpath('$root/highlevel'); addpath('$root/octave/tests'); cluster_client('$1', {'${hosts[0]}', '${hosts[1]}'})")
+}
+client full
+
+# Nothing of the batches is left on the servers: each namespace holds its
+# server alone once the client's connections are closed.
+for host in "${hosts[@]}"; do
+  for _ in $(seq 100); do
+    [ "$(ip netns pids "$host" | wc -l)" -eq 1 ] && break
+    sleep 0.1
+  done
+  left=$(ip netns pids "$host" | wc -l)
+  if [ "$left" -ne 1 ]; then
+    echo "cluster test: $left processes left in $host, the server alone expected" >&2
+    exit 1
+  fi
+done
+
+# A server without the layer on its path: its share fails, the network stays.
+stop_server "${hosts[1]}"
+start_server "${hosts[1]}" bare
+client bare
+echo "cluster test: passed"
