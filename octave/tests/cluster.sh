@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# vord_map on a two-server cluster on this machine: two network namespaces
-# made here (a veth pair between them and their loopbacks; nothing on the
+# vord_map on a two-server cluster on this machine: network namespaces made
+# here (a veth pair between two of them, their loopbacks; nothing on the
 # machine's own network), a host name each (its own UTS namespace and
 # /etc/netns/NAME/hosts), a server in each started by vord_server as an
 # ordinary user (nobody), and the client (octave/tests/cluster_client.m) in
-# the first namespace. Everything started is stopped, and everything made
+# the first namespace. A third namespace, joined to the first by a veth pair
+# of its own, holds a server without the layer on its path (the ports of a
+# stopped server stay taken for a while, so it is not the second one
+# restarted). Everything started is stopped, and everything made
 # removed, on any exit. Skips (exit 0, with a message) where namespaces
 # cannot be made (not root, no ip/unshare/setpriv, no parallel package).
 #   bash octave/tests/cluster.sh [MEXDIR]     (default: build/octave/mex)
@@ -24,8 +27,8 @@ done
 
 # Names of this run only.
 tag=vc$$
-hosts=("$tag-a" "$tag-b")
-addresses=(10.231.0.1 10.231.0.2)
+hosts=("$tag-a" "$tag-b" "$tag-c")
+addresses=(10.231.0.1 10.231.0.2 10.231.1.3)
 scratch=$(mktemp -d /tmp/vord-cluster.XXXXXX)
 made=()
 
@@ -45,23 +48,34 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
 
 if ! ip netns add "${hosts[0]}" 2>/dev/null; then
   skip "cannot make a network namespace here"
 fi
 ip netns add "${hosts[1]}"
-for i in 0 1; do
+ip netns add "${hosts[2]}"
+# Each host's view of the names: the servers look up their peers both ways,
+# so a name stands for the address its host has on the link they share.
+views=("${addresses[0]} ${hosts[0]}|${addresses[1]} ${hosts[1]}|${addresses[2]} ${hosts[2]}"
+       "${addresses[0]} ${hosts[0]}|${addresses[1]} ${hosts[1]}"
+       "10.231.1.1 ${hosts[0]}|${addresses[2]} ${hosts[2]}")
+for i in 0 1 2; do
   host=${hosts[$i]}
   ip netns exec "$host" ip link set lo up
   mkdir -p "/etc/netns/$host"
-  printf '127.0.0.1 localhost\n%s %s\n%s %s\n' "${addresses[0]}" "${hosts[0]}" "${addresses[1]}" "${hosts[1]}" \
-    >"/etc/netns/$host/hosts"
+  { echo "127.0.0.1 localhost"; tr '|' '\n' <<<"${views[$i]}"; } >"/etc/netns/$host/hosts"
 done
-ip link add "$tag-va" netns "${hosts[0]}" type veth peer name "$tag-vb" netns "${hosts[1]}"
-ip netns exec "${hosts[0]}" ip addr add "${addresses[0]}/24" dev "$tag-va"
-ip netns exec "${hosts[1]}" ip addr add "${addresses[1]}/24" dev "$tag-vb"
-ip netns exec "${hosts[0]}" ip link set "$tag-va" up
-ip netns exec "${hosts[1]}" ip link set "$tag-vb" up
+# link NAME-A HOST-A ADDRESS-A NAME-B HOST-B ADDRESS-B: a veth pair, /24.
+link() {
+  ip link add "$1" netns "$2" type veth peer name "$4" netns "$5"
+  ip netns exec "$2" ip addr add "$3/24" dev "$1"
+  ip netns exec "$5" ip addr add "$6/24" dev "$4"
+  ip netns exec "$2" ip link set "$1" up
+  ip netns exec "$5" ip link set "$4" up
+}
+link "$tag-ab" "${hosts[0]}" "${addresses[0]}" "$tag-ba" "${hosts[1]}" "${addresses[1]}"
+link "$tag-ac" "${hosts[0]}" 10.231.1.1 "$tag-ca" "${hosts[2]}" "${addresses[2]}"
 
 # The records (written by the client) and the servers' home, readable by nobody.
 chmod 755 "$scratch"
@@ -78,38 +92,31 @@ start_server() {
     start="/usr/libexec/octave-pserver --octave-binary=$(command -v octave-cli) --no-auth"
   fi
   ip netns exec "$host" unshare --uts sh -c "hostname $host && exec setpriv --reuid=nobody --regid=nogroup \
-    --clear-groups env HOME=$scratch/home $start" >/dev/null
-  for _ in $(seq 100); do
+    --clear-groups env HOME=$scratch/home $start" >"$scratch/start-$host.log" 2>&1 || true
+  for _ in $(seq 300); do
     if ip netns exec "$host" bash -c 'exec 3<>/dev/tcp/127.0.0.1/12502' 2>/dev/null; then return 0; fi
     sleep 0.1
   done
-  echo "cluster test: the server of $host does not listen" >&2
-  return 1
-}
-stop_server() {
-  local host=$1
-  kill "$(cat "/tmp/.octave-$host.pid")"
-  for _ in $(seq 100); do
-    [ -z "$(ip netns pids "$host")" ] && { rm -f "/tmp/.octave-$host.pid"; return 0; }
-    sleep 0.1
-  done
-  echo "cluster test: the server of $host does not stop" >&2
+  echo "cluster test: the server of $host does not listen; its start said:" >&2
+  cat "$scratch/start-$host.log" >&2
   return 1
 }
 
 start_server "${hosts[0]}"
 start_server "${hosts[1]}"
+start_server "${hosts[2]}" bare
 
+# client MODE HOST HOST
 client() {
   (cd "$scratch/records" && ip netns exec "${hosts[0]}" env HOME="$scratch" WFDB=. \
-     timeout -k 10 300 octave-cli --no-history --norc --no-window-system --eval \
-     "addpath('$mex'); addpath('$root/highlevel'); addpath('$root/octave/tests'); cluster_client('$1', {'${hosts[0]}', '${hosts[1]}'})")
+     timeout -k 10 120 octave-cli --no-history --norc --no-window-system --eval \
+     "addpath('$mex'); addpath('$root/highlevel'); addpath('$root/octave/tests'); cluster_client('$1', {'$2', '$3'})")
 }
-client full
+client full "${hosts[0]}" "${hosts[1]}"
 
 # Nothing of the batches is left on the servers: each namespace holds its
 # server alone once the client's connections are closed.
-for host in "${hosts[@]}"; do
+for host in "${hosts[0]}" "${hosts[1]}"; do
   for _ in $(seq 100); do
     [ "$(ip netns pids "$host" | wc -l)" -eq 1 ] && break
     sleep 0.1
@@ -122,7 +129,5 @@ for host in "${hosts[@]}"; do
 done
 
 # A server without the layer on its path: its share fails, the network stays.
-stop_server "${hosts[1]}"
-start_server "${hosts[1]}" bare
-client bare
+client bare "${hosts[0]}" "${hosts[2]}"
 echo "cluster test: passed"
