@@ -77,8 +77,9 @@
 %   (vord_isigclose), leaving any record open for writing and any annotator
 %   open. The library's settings are left as the caller had them (frame and
 %   counter frequency, base count, base time, getvec mode, annotation
-%   frequency; vord_libstate). The library holds one input record: a record
-%   the caller had open for input is closed by the read.
+%   frequency; vord_libstate), and a record the caller had open for input
+%   is opened again where it was (vord_input_state, which says how exactly):
+%   the library holds one input record at a time.
 %
 %   Over our WFDB library the rows are decoded, selected and converted in
 %   one pass (vord_readsignals); the values are those of VORD_getvec and
@@ -109,9 +110,11 @@ function rec = vord_read(record, varargin)
 
   [name, path_restore] = hl_record_path('vord_read', record);
   hdr = hl_header(name);
-  % The caller's settings come back when the read ends, however it ends.
+  % The caller's settings and input record come back when the read ends,
+  % however it ends.
   state = vord_libstate();
-  closer = onCleanup(@() close_input(state));
+  input = vord_input_state();
+  closer = onCleanup(@() close_input(state, input));
   % The record's own frequency, not one kept from an earlier record.
   VORD_setsampfreq(0);
   if highres
@@ -119,6 +122,9 @@ function rec = vord_read(record, varargin)
   else
     VORD_setgvmode('WFDB_LOWRES');
   end
+  % A record of its own, not one continuing the caller's (whose length the
+  % library would compare).
+  vord_isigclose();
   try
     S = VORD_isigopen(name);
   catch err
@@ -212,13 +218,19 @@ function rec = vord_read(record, varargin)
   end
 end
 
-function close_input(state)
+function close_input(state, input)
   vord_isigclose();
   % Another WFDB library may keep resampling after its signals closed.
   if VORD_getifreq() ~= VORD_sampfreq()
     VORD_setifreq(0);
   end
   vord_libstate(state);
+  if ~isempty(input{1})
+    % The caller's record again, where it was; then the settings as the
+    % caller had them over those of its header.
+    vord_input_state(input);
+    vord_libstate(state);
+  end
 end
 
 function v = row(v)
@@ -489,14 +501,15 @@ end
 %!endfunction
 
 %!test
-%! % Header bytes 0x80-0xFF (Latin-1, not UTF-8) in the description, units,
-%! % info and base date fields are read and kept as they are, one char per
-%! % byte.
+%! % Header bytes 0x80-0xFF (Latin-1, not UTF-8) in the description, units
+%! % and info are read and kept as they are, one char per byte.
 %! desc = ['t' char(176) 'C ' char([128 255])];
 %! units = char([176 67]);
 %! info = ['note ' char([233 128 255])];
 %! write16('lat.dat', [1; 2; 3]);
-%! write_bytes('lat.hea', double(sprintf('lat 1 10 3\nlat.dat 16 10/%s 16 0 1 6 0 %s\n#%s\n', units, desc, info)));
+%! % A comment with such bytes and a blank line come before the record line.
+%! write_bytes('lat.hea', double(sprintf('#%s\n \r\nlat 1 10 3\nlat.dat 16 10/%s 16 0 1 6 0 %s\n#%s\n', ...
+%!   char([200 201]), units, desc, info)));
 %! rec = vord_read('lat');
 %! assert(double(rec.desc{1}), double(desc));
 %! assert(double(rec.units{1}), double(units));
@@ -600,6 +613,36 @@ end
 %!   assert(isequal(after, before), 'call %d', i);
 %! end
 %! VORD_setgvmode('WFDB_LOWRES');
+%! VORD_wfdbquit();
+
+%!test
+%! % The caller's open input record is open again afterwards, where it was,
+%! % after whole and failing reads; a resampled one at its frequency.
+%! damaged_records();
+%! for freq = [0 200]
+%!   for other = {'hr', 'short', 'nosuchrecord'}
+%!     VORD_wfdbquit();
+%!     VORD_isigopen('whole');
+%!     if freq > 0, VORD_setifreq(freq); end
+%!     first = VORD_getvec(2, 7);
+%!     want = VORD_getvec(2, 5);
+%!     VORD_wfdbquit();
+%!     VORD_isigopen('whole');
+%!     if freq > 0, VORD_setifreq(freq); end
+%!     assert(isequal(VORD_getvec(2, 7), first));
+%!     try
+%!       vord_read(other{1});
+%!     catch
+%!     end
+%!     if freq == 0
+%!       assert(isequal(VORD_getvec(2, 5), want), '%s', other{1});
+%!     else
+%!       % Resampled: open again at that frequency, near where it was.
+%!       assert(VORD_getifreq(), freq);
+%!       assert(rows(VORD_getvec(2, 5)), 5);
+%!     end
+%!   end
+%! end
 %! VORD_wfdbquit();
 
 %!test

@@ -8,7 +8,8 @@
 %
 % The header is taken as bytes, one char per byte: a description, units
 % or info text in any encoding (Latin-1 0xB0 for a degree sign) is kept as
-% it is, and no text function that needs UTF-8 sees it.
+% it is. regexp needs UTF-8: a header that is not searches a copy whose
+% bytes above 127 are '?', and the fields are cut from the text itself.
 function h = hl_header(record)
   h = struct('found', false, 'file', '', 'nseg', 0, 'nsig', -1, 'freq', NaN, 'nsamp', -1, 'time', '', 'date', '');
   file = VORD_wfdbfile('hea', record);
@@ -22,15 +23,24 @@ function h = hl_header(record)
   end
   text = fread(fid, [1 65536], '*char');
   fclose(fid);
-  t = record_line(text);
-  if isempty(t)
-    return;
+  % The record line: the first line that is neither blank nor a comment.
+  try
+    l = regexp(text, '(?:^|[\r\n])\s*([^#\s][^\r\n]*)', 'tokens', 'once');
+    if isempty(l)
+      return;
+    end
+    t = regexp(l{1}, '\S+', 'match');
+  catch
+    t = record_fields(text);   % bytes that are not UTF-8
+    if isempty(t)
+      return;
+    end
   end
   % name[/nseg] nsig [freq[/cfreq[(base)]] [nsamp [time [date]]]]
   n = numel(t);
   slash = find(t{1} == '/', 1);
   if ~isempty(slash)
-    h.nseg = max(0, sscanf(t{1}(slash + 1:end), '%d', 1));
+    h.nseg = max(0, str2double(t{1}(slash + 1:end)));
   end
   v = str2double(t(2:min(n, 4)));
   if n >= 2 && isfinite(v(1))
@@ -57,33 +67,19 @@ function h = hl_header(record)
   h.found = true;
 end
 
-% The fields of the record line: the first line that is neither blank nor
-% a comment. A line of ASCII bytes (as record lines are) is split by
-% regexp; any other byte takes the slower path that needs no UTF-8.
-function t = record_line(text)
+% The fields of the record line of a header TEXT that is not UTF-8.
+function t = record_fields(text)
   t = {};
-  ends = [find(text == char(10)), numel(text) + 1];
-  start = 1;
-  for e = ends
-    line = text(start:e - 1);
-    start = e + 1;
-    blank = isspace(line);
-    first = find(~blank, 1);
-    if isempty(first) || line(first) == '#'
-      continue;
-    end
-    if all(line < 128)
-      t = regexp(line, '\S+', 'match');
-    else
-      % Fields: runs of non-blank bytes.
-      edge = diff([true, blank, true]);
-      a = find(edge == -1);
-      b = find(edge == 1);
-      t = cell(1, numel(a));
-      for i = 1:numel(a)
-        t{i} = line(a(i):b(i) - 1);
-      end
-    end
+  safe = text;
+  high = double(safe) > 127;
+  safe(high) = '?';
+  ext = regexp(safe, '(?:^|[\r\n])\s*([^#\s][^\r\n]*)', 'tokenExtents', 'once');
+  if isempty(ext)
     return;
+  end
+  line = ext(1):ext(2);
+  [t, a, b] = regexp(safe(line), '\S+', 'match', 'start', 'end');
+  for i = 1:numel(t)
+    t{i} = text(line(a(i)):line(b(i)));
   end
 end

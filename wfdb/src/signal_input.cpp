@@ -42,6 +42,7 @@ void settle() {
 void close_signals() {
     settle();
     InputState &s = in();
+    s.record.clear();
     s.sources.clear();
     s.source_first_group.clear();
     s.signals.clear();
@@ -482,6 +483,8 @@ int open_record(const char *record_arg, WFDB_Siginfo *siarray, int nsig) {
     r.spf_max = s.spf_max;
     update_samp_freq();
     refresh_fast();
+    // Signals added to another record's ('+') belong to no one record.
+    s.record = append ? std::string() : record;
     if (siarray)
         for (size_t i = 0; i < added.size(); ++i) fill_siginfo(siarray[i], added[i].params, true);
     return static_cast<int>(added.size());
@@ -935,6 +938,16 @@ WFDB_API int wfdb_input_vector_size(void) {
 
 WFDB_API int wfdb_input_frame_size(void) {
     return guarded("wfdb_input_frame_size", 0, [] { return in().frame_size; });
+}
+
+// Extension of this library (wfdb/vord_extensions.h): the record whose
+// signals are open for input, as isigopen was given it, or null when none
+// is open or the open signals came from several records ('+').
+WFDB_API const char *wfdb_input_record(void) {
+    return guarded("wfdb_input_record", static_cast<const char *>(nullptr), []() -> const char * {
+        const InputState &s = in();
+        return s.sources.empty() || s.record.empty() ? nullptr : s.record.c_str();
+    });
 }
 
 // Closes the input signals alone: annotators, output signals, frequencies

@@ -25,6 +25,7 @@ struct InputState {
     std::vector<std::unique_ptr<FrameSource>> sources;
     std::vector<unsigned> source_first_group;  // first open-group number of each source
     std::vector<InputSignal> signals;
+    std::string record;           // the record whose signals these are ("" when none, or several: '+')
     unsigned groups = 0;          // open groups
     int frame_size = 0;           // samples per assembled frame
     bool all_spf1 = true;

@@ -60,6 +60,13 @@ VORD_EXTENSION int wfdb_input_vector_size(void);
  * in high-resolution mode). */
 VORD_EXTENSION int wfdb_input_frame_size(void);
 
+/* The record whose signals are open for input, as isigopen was given it
+ * (".hea" cut), or null when no input signal is open or the open signals
+ * came from several records (a record opened with '+'). The text stays
+ * valid until the input signals close. Without it: the caller cannot tell
+ * which record is open, and cannot open it again for its owner. */
+VORD_EXTENSION const char *wfdb_input_record(void);
+
 /* The samples one putvec call takes from its vector: the sum of the samples
  * per frame of the open output signals (0 when none is open), so that a
  * caller holding a shorter vector can refuse before the library reads past
