@@ -87,13 +87,14 @@ function ann = vord_read_annotations(record, annotator, varargin)
   end
   if ~(fs > 0)
     fs = NaN;
-    VORD_setsampfreq(0);
-  else
-    VORD_setsampfreq(fs);
   end
-  hl_set_basetime(hdr);
-  from = hl_sample(fname, 'from', opts.from, -1, hdr);
   to = Inf;
+  if ischar(opts.from) || ischar(opts.to)
+    % Time texts count in the record's frequency from its base time.
+    VORD_setsampfreq(max([fs 0]));
+    hl_set_basetime(hdr);
+  end
+  from = hl_sample(fname, 'from', opts.from, -1, hdr);
   if ~isempty(opts.to)
     to = hl_sample(fname, 'to', opts.to, -1, hdr);
   end
@@ -101,61 +102,25 @@ function ann = vord_read_annotations(record, annotator, varargin)
   % Annotation times are scaled to the frequency set when the annotator
   % opens: the record's, for sample numbers; the file's own resolution,
   % for its own times.
-  [A, failure, own, opened] = hl_read_annotator(name, annotator, fs);
-  if ~opened
+  [ann, failure, count] = vord_readannotations(name, annotator, fs, from, to, codes);
+  if count < 0
     hl_error(fname, 'noAnnotator', 'record ''%s'' has no annotator ''%s'' (%s)', record, annotator, failure);
-  end
-  ticks = [];
-  if own > 0 && isfinite(fs) && own ~= fs
-    ticks = reshape([hl_read_annotator(name, annotator, own).time], [], 1);
-    ticks = ticks(1:numel(A));
-  elseif own > 0
-    fs = own;   % the times are the file's own
   end
   if ~isempty(failure)
     msg = sprintf('annotator ''%s'' of record ''%s'' is damaged after annotation %d: %s', ...
-                  annotator, record, numel(A), failure);
+                  annotator, record, count, failure);
     if ~partial
       hl_error(fname, 'damaged', '%s', msg);
     end
-    warning(hl_error_id(fname, 'partial'), '%s: %s; returning the %d annotations before it', fname, msg, numel(A));
+    warning(hl_error_id(fname, 'partial'), '%s: %s; returning the %d annotations before it', fname, msg, count);
   end
-
-  sample = reshape([A.time], [], 1);
-  code = reshape([A.anntyp], [], 1);
-  keep = sample >= from & sample < to;
-  if ~isempty(codes)
-    keep = keep & ismember(code, codes);
-  end
-  A = A(keep);
-  ann = struct();
-  ann.sample = sample(keep);
-  if isempty(ticks)
-    ann.time = ann.sample / fs;
-  else
-    ann.time = ticks(keep) / own;
-  end
-  ann.code = code(keep);
-  ann.mnemonic = mnemonics(ann.code);
-  ann.subtype = reshape([A.subtyp], [], 1);
-  ann.chan = mod(reshape([A.chan], [], 1), 256);   % the file's unsigned byte
-  ann.num = reshape([A.num], [], 1);
-  ann.aux = reshape({A.aux}, [], 1);
-  ann.complete = isempty(failure);
 end
 
-function m = mnemonics(code)
-  m = VORD_annstr(code);
-  if ischar(m)
-    m = {m};
-  end
-  m = reshape(m, [], 1);
-end
-
-% The codes of 'types': numbers, a mnemonic, or a cell of mnemonics.
+% The codes of 'types': numbers, a mnemonic, or a cell of mnemonics; every
+% code an annotation can have (a signed byte) where none is given.
 function codes = type_codes(types)
   if isempty(types) && ~ischar(types) && ~iscell(types)
-    codes = [];
+    codes = -128:127;
     return;
   end
   if isnumeric(types) && isreal(types) && all(types(:) == fix(types(:)))

@@ -7,7 +7,7 @@
 %   the library writes it after VORD_setifreq or for EDF records); 0 when
 %   the file states none (its times are in the record's samples); -1 when
 %   AN is not an open input annotator, or over a WFDB library that cannot
-%   tell. vord_read_annotations uses it to give each annotation's own time.
+%   tell.
 %
 %   See also vord_read_annotations, VORD_annopen.
 
