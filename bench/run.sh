@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the benchmarks by hand: the library benchmark, then the Octave timings
-# and the memory probe over the records it generated.
+# Runs the benchmarks by hand: the library benchmark, then the Octave timings,
+# vord_map's batch (on a two-server cluster too, as root) and the memory probe
+# over the records it generated.
 #   bash bench/run.sh [records-folder] [google-benchmark flags]
 # Each figure is the best of 5 repetitions (set BENCH_FLAGS to change that).
 set -euo pipefail
@@ -29,6 +30,17 @@ if command -v octave-cli >/dev/null; then
   # The high-level layer: vord_read of record 100 and vord_map's workers.
   (cd "$records" && timeout 1800 octave-cli --no-history --norc \
      --eval "addpath('$highlevel'); addpath('$mex'); addpath('$bench'); highlevel_bench")
+  echo
+  # vord_map over the 48-record batch with 1 to 12 workers, and (as root,
+  # where network namespaces can be made) on a two-server cluster in them.
+  if [ "$(id -u)" -eq 0 ] && command -v ip >/dev/null && command -v unshare >/dev/null &&
+     command -v setpriv >/dev/null && [ -x /usr/libexec/octave-pserver ]; then
+    VORD_CLUSTER_PATH=$bench VORD_CLUSTER_RECORDS=$records \
+      VORD_CLUSTER_CLIENT="addpath('$bench'); batch_bench('cluster', @HOSTS@)" bash octave/tests/cluster.sh "$mex"
+  else
+    (cd "$records" && timeout 1800 octave-cli --no-history --norc \
+       --eval "addpath('$highlevel'); addpath('$mex'); addpath('$bench'); batch_bench")
+  fi
   echo
   # Each probe in a fresh Octave, so that earlier calls leave no peak behind.
   probes=("b212s2m30 2" "b16s2m30 2" "b212s2h24 2" "bms80 3")

@@ -2,13 +2,16 @@
 %
 %   PID = vord_server()
 %   PID = vord_server('wfdb', PATH)
+%   PID = vord_server(..., 'path', FOLDERS)
 %   vord_server('stop')
 %
 %   Starts the parallel package's server program (octave-pserver) on this
 %   machine, with the high-level layer and the modules of this session on
 %   its path (OCTAVE_PATH) and the database path PATH (default: this
 %   session's WFDB) in its environment, so that vord_map(FUN, RECORDS,
-%   'cluster', HOSTS) on another machine can run FUN here. Returns the
+%   'cluster', HOSTS) on another machine can run FUN here. FUN's own
+%   functions must be on the server's path too: 'path' adds FOLDERS (a
+%   text, or a cell of texts) before the layer's. Returns the
 %   server's process id; it runs on after this Octave ends, until
 %   vord_server('stop') (or a signal) ends it. One server per host name:
 %   it keeps its process id in /tmp/.octave-HOSTNAME.pid and listens on
@@ -42,13 +45,20 @@ function pid = vord_server(varargin)
     return;
   end
   try
-    opts = hl_options('vord_server', varargin, struct('wfdb', getenv('WFDB')));
+    opts = hl_options('vord_server', varargin, struct('wfdb', getenv('WFDB'), 'path', {{}}));
   catch err
     error('vord:server:option', '%s', err.message);
   end
   if ~ischar(opts.wfdb)
     error('vord:server:option', 'vord_server: ''wfdb'' must be a text (the database path)');
   end
+  if ischar(opts.path)
+    opts.path = {opts.path};
+  end
+  if ~iscellstr(opts.path)
+    error('vord:server:option', 'vord_server: ''path'' must be a folder or a cell of folders');
+  end
+  opts.path = opts.path(~cellfun(@isempty, opts.path));
   if geteuid() == 0
     error('vord:server:root', ...
           'vord_server: the server has no authentication and must not run as root: start it as an ordinary user');
@@ -61,7 +71,9 @@ function pid = vord_server(varargin)
     error('vord:server:modules', 'vord_server: the modules (VORD_isigopen, ...) are not on the path');
   end
   layer = fileparts(mfilename('fullpath'));
-  octave_path = strjoin(unique({layer, modules}, 'stable'), pathsep());
+  % Whole paths: the server's processes start in other folders.
+  folders = cellfun(@make_absolute_filename, [opts.path(:)', {layer, modules}], 'UniformOutput', false);
+  octave_path = strjoin(unique(folders, 'stable'), pathsep());
   if ~isempty(getenv('OCTAVE_PATH'))
     octave_path = [octave_path pathsep() getenv('OCTAVE_PATH')];
   end
@@ -121,7 +133,8 @@ end
 %!testif ; ! isempty (pkg ('list', 'parallel'))
 %! % The refusals: an unknown option, a path that is no text, and root.
 %! cases = {{'port', 2}, 'vord:server:option'
-%!          {'wfdb', 3}, 'vord:server:option'};
+%!          {'wfdb', 3}, 'vord:server:option'
+%!          {'path', 3}, 'vord:server:option'};
 %! if geteuid() == 0
 %!   cases(end + 1, :) = {{'wfdb', '.'}, 'vord:server:root'};
 %! end

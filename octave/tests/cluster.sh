@@ -11,6 +11,10 @@
 # removed, on any exit. Skips (exit 0, with a message) where namespaces
 # cannot be made (not root, no ip/unshare/setpriv, no parallel package).
 #   bash octave/tests/cluster.sh [MEXDIR]     (default: build/octave/mex)
+# The benchmark runs its own client on the first two servers instead:
+# VORD_CLUSTER_CLIENT is then the Octave code it runs (@HOSTS@ stands for
+# the cell of their names), in VORD_CLUSTER_RECORDS, the servers' WFDB path,
+# with the folders of VORD_CLUSTER_PATH (separated by ':') on their path.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
@@ -81,13 +85,14 @@ link "$tag-ac" "${hosts[0]}" 10.231.1.1 "$tag-ca" "${hosts[2]}" "${addresses[2]}
 chmod 755 "$scratch"
 mkdir -p "$scratch/records" "$scratch/home"
 chown nobody "$scratch/home"
+records=${VORD_CLUSTER_RECORDS:-$scratch/records}
 
 # start_server HOST [layer|bare]: vord_server as nobody in HOST's namespace,
 # or (bare) the server program alone, without the layer on its path.
 start_server() {
   local host=$1 how=${2:-layer} start
   if [ "$how" = layer ]; then
-    start="octave-cli --no-history --norc --eval \"addpath('$mex'); addpath('$root/highlevel'); vord_server('wfdb', '$scratch/records');\""
+    start="octave-cli --no-history --norc --eval \"addpath('$mex'); addpath('$root/highlevel'); vord_server('wfdb', '$records', 'path', strsplit('${VORD_CLUSTER_PATH:-}', ':'));\""
   else
     start="/usr/libexec/octave-pserver --octave-binary=$(command -v octave-cli) --no-auth"
   fi
@@ -104,6 +109,13 @@ start_server() {
 
 start_server "${hosts[0]}"
 start_server "${hosts[1]}"
+if [ -n "${VORD_CLUSTER_CLIENT:-}" ]; then
+  cell="{'${hosts[0]}', '${hosts[1]}'}"
+  code=${VORD_CLUSTER_CLIENT//@HOSTS@/$cell}
+  (cd "$records" && ip netns exec "${hosts[0]}" env HOME="$scratch" WFDB=. timeout -k 10 1800 octave-cli \
+     --no-history --norc --no-window-system --eval "addpath('$mex'); addpath('$root/highlevel'); $code")
+  exit
+fi
 start_server "${hosts[2]}" bare
 
 # client MODE HOST HOST
