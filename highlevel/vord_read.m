@@ -93,6 +93,17 @@
 %   See also vord_read_annotations, vord_plot, vord_write, VORD_getvec,
 %   VORD_aduphys, vord_readsignals.
 function rec = vord_read(record, varargin)
+  % The everyday read in one call (vord_readrecord); any other, and every
+  % failure, takes the path below, which says what is wrong.
+  if nargin >= 1
+    [rec, done] = vord_readrecord(record, varargin{:});
+    if done
+      if ~isempty(rec.base_date)
+        rec.start = start_datenum(rec.base_time, rec.base_date);
+      end
+      return;
+    end
+  end
   if nargin < 1
     hl_error('vord_read', 'badArgument', 'RECORD is required');
   end
