@@ -130,3 +130,29 @@
 %! assert(! done);
 %! assert(VORD_getvec(1, 1), X(4, 1));
 %! VORD_wfdbquit();
+
+%!testif ; ! isempty (getenv ('VORD_SHARED_RECORDS'))
+%! % The shared records: taken where plain (record 100 whole and a window,
+%! % a skew, no length, several formats and frequencies, FLAC), declined
+%! % for a multi-segment record; the same as the full path either way.
+%! cases = {
+%!   '100',              {},                                   true
+%!   '100',              {'from', 108000, 'to', 111600},       true
+%!   '100',              {'signals', 2, 'physical', false},    true
+%!   '100skew',          {'from', 1000, 'to', 5000},           true
+%!   '100-no-len',       {'from', 649000},                     true
+%!   'binformats',       {},                                   true
+%!   'flacformats',      {'time', true},                       true
+%!   'test01_00s_frame', {'highres', true},                    true
+%!   'multi',            {'to', 30000},                        false
+%! };
+%! VORD_wfdbquit();
+%! for i = 1:rows(cases)
+%!   [rec, done] = vord_readrecord(cases{i, 1}, cases{i, 2}{:});
+%!   assert(done, cases{i, 3}, cases{i, 1});
+%!   if done
+%!     full = full_path(cases{i, 1}, cases{i, 2}{:});
+%!     rec.start = full.start;
+%!     assert(isequaln(rec, full), 'case %d (%s)', i, cases{i, 1});
+%!   end
+%! end
