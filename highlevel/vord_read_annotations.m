@@ -72,29 +72,32 @@ function ann = vord_read_annotations(record, annotator, varargin)
 
   [name, path_restore] = hl_record_path(fname, record);
   hl_annotation_file(fname, record, name, annotator);
-  % The record's frequency and base time, for times in seconds and time
-  % texts, from its header; the caller's settings come back at the end.
-  hdr = hl_header(name);
+  % The caller's settings come back at the end.
   state = vord_libstate();
   restore = onCleanup(@() vord_libstate(state));
-  fs = hdr.freq;
-  if ~hdr.found && ~isempty(hdr.file)
-    try
-      fs = VORD_sampfreq(name);   % a header elsewhere (a URL)
-    catch
+  if ischar(opts.from) || ischar(opts.to)
+    % Time texts count in the record's frequency from its base time, read
+    % from its header.
+    hdr = hl_header(name);
+    fs = hdr.freq;
+    if ~hdr.found && ~isempty(hdr.file)
+      try
+        fs = VORD_sampfreq(name);   % a header elsewhere (a URL)
+      catch
+        fs = NaN;
+      end
+    end
+    if ~(fs > 0)
       fs = NaN;
     end
-  end
-  if ~(fs > 0)
-    fs = NaN;
-  end
-  to = Inf;
-  if ischar(opts.from) || ischar(opts.to)
-    % Time texts count in the record's frequency from its base time.
     VORD_setsampfreq(max([fs 0]));
     hl_set_basetime(hdr);
+  else
+    hdr = [];
+    fs = [];   % the module reads it from the header's record line, as above
   end
   from = hl_sample(fname, 'from', opts.from, -1, hdr);
+  to = Inf;
   if ~isempty(opts.to)
     to = hl_sample(fname, 'to', opts.to, -1, hdr);
   end

@@ -4,7 +4,8 @@
 // again, kept where FROM <= sample < TO and its code is one of
 // CODES, straight into the columns of vord_read_annotations: sample,
 // time, code, mnemonic, subtype, chan, num, aux, complete. The times are read
-// at FREQ (the record's frequency; NaN or 0: none, the file's own ticks); a
+// at FREQ (the record's frequency; NaN or 0: none, the file's own ticks; []:
+// the frequency RECORD's header states, as vord_read_annotations reads it); a
 // file that states its own time resolution gives each annotation's time in
 // it. A file damaged part way gives the annotations before the damage and
 // FAILURE, the reason ('' when the file was read to its end); READ is the
@@ -15,12 +16,13 @@
 // the open annotators' count nor a file's own resolution, the annotator
 // takes number 0 and the times are the samples'.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "vord_frame.h"
+#include "record_line.h"
 
 // Keeps the library a dependency of the module, so that the weak references
 // to the extensions resolve (see wfdb/vord_extensions.h).
@@ -95,6 +97,45 @@ mxArray *text_column(const std::vector<std::string> &table, const std::vector<ui
     return column;
 }
 
+// A frequency field of a record line as the layer reads it: the number it
+// is (str2double), else the number it begins with (sscanf's %f, for
+// "360/1000(0)"), else none.
+double field_frequency(const std::string &field) {
+    size_t i = 0;
+    const size_t n = field.size();
+    auto digits = [&] {
+        const size_t start = i;
+        while (i < n && field[i] >= '0' && field[i] <= '9') ++i;
+        return i > start;
+    };
+    bool any = digits();
+    if (i < n && field[i] == '.') {
+        ++i;
+        any = digits() || any;
+    }
+    if (!any) return NAN;
+    if (i < n && (field[i] == 'e' || field[i] == 'E')) {
+        const size_t mark = i++;
+        if (i < n && (field[i] == '+' || field[i] == '-')) ++i;
+        if (!digits()) i = mark;
+    }
+    return std::strtod(field.substr(0, i).c_str(), nullptr);
+}
+
+// The record's frequency as vord_read_annotations takes it from the header
+// (NaN: none): its record line's, where the header is a local file with
+// one; else, for a header elsewhere (a URL), the library's.
+double record_frequency(const std::string &record) {
+    std::string path;
+    const vord_layer::HeaderFile where = vord_layer::find_header(record, &path);
+    if (where == vord_layer::HeaderFile::none) return NAN;
+    std::vector<std::string> fields;
+    if (where == vord_layer::HeaderFile::local && vord_layer::record_line_fields(path, &fields))
+        return fields.size() >= 3 ? field_frequency(fields[2]) : NAN;
+    std::string name = record;
+    return sampfreq(&name[0]);
+}
+
 struct Kept {
     std::vector<double> sample, code, subtype, chan, num;
     std::vector<uint32_t> mnemonic, aux, position;  // indices into the text tables; read order
@@ -109,7 +150,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     const std::string record(record_text), annotator(annotator_text);
     mxFree(record_text);
     mxFree(annotator_text);
-    double freq = vord::read_scalar(prhs[2], "FREQ");
+    double freq = mxIsEmpty(prhs[2]) && vord::has_numbers(prhs[2]) ? record_frequency(record)
+                                                                     : vord::read_scalar(prhs[2], "FREQ");
     const double from = vord::read_scalar(prhs[3], "FROM"), to = vord::read_scalar(prhs[4], "TO");
     const mxArray *codes = prhs[5];
     if (!vord::has_numbers(codes) || !vord::is_full(codes)) vord::raise("CODES must be annotation codes.");

@@ -10,8 +10,9 @@
 %   (0 to 255), num, aux, and complete (true when the file was read to its
 %   end). The values are those of VORD_getann and VORD_annstr, read with the
 %   frequency FREQ set (NaN or 0: none, and the times are the file's own
-%   ticks); time is sample / FREQ, or, in a file that states its own time
-%   resolution R, the annotation's own ticks / R.
+%   ticks; []: the frequency on the record line of RECORD's header, or
+%   none without a header); time is sample / FREQ, or, in a file that
+%   states its own time resolution R, the annotation's own ticks / R.
 %
 %   FAILURE is '' when the file was read to its end; where it is damaged
 %   part way, ANN holds the annotations before the damage and FAILURE says
@@ -161,6 +162,29 @@
 %! assert(cases{1, 2}, floor(ticks / 4 + 0.5));
 %! ann = vord_readannotations('ax', 'own', 250, 500, Inf, 1);
 %! assert([ann.sample, ann.time], [751, 3.002]);
+%! VORD_wfdbquit();
+
+%!test
+%! % FREQ [] is the frequency the record line states: a plain number, a
+%! % number with a counter frequency after it, none (no field, or no
+%! % header: NaN times).
+%! w = @(code, step) [mod(step, 256), code * 4 + floor(step / 256)];
+%! cases = {
+%!   'fa', sprintf('# a comment\r\n\r\n  fa 0 250 10000\r\n'), 250
+%!   'fb', sprintf('fb 2 125/1000(3) 40 10:00:00\n'),             125
+%!   'fc', sprintf('fc 0\n'),                                     NaN
+%!   'fd', '',                                                    NaN
+%! };
+%! VORD_wfdbquit();
+%! for i = 1:rows(cases)
+%!   if ! isempty(cases{i, 2})
+%!     f = fopen([cases{i, 1} '.hea'], 'w'); fputs(f, cases{i, 2}); fclose(f);
+%!   end
+%!   write_bytes([cases{i, 1} '.q'], [w(1, 50), w(5, 25), 0 0]);
+%!   ann = vord_readannotations(cases{i, 1}, 'q', [], 0, Inf, -128:127);
+%!   assert(ann.time, [50; 75] / cases{i, 3});
+%!   assert(ann.sample, [50; 75]);
+%! end
 %! VORD_wfdbquit();
 
 %!error <Six inputs>

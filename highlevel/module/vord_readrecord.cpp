@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "libstate.h"
+#include "record_line.h"
 #include "signal_rows.h"
 
 // Keeps the library a dependency of the module, so that the weak references
@@ -102,39 +103,15 @@ struct RecordLine {
     std::string time, date;
 };
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-bool read_record_line(const char *record, RecordLine *line) {
-    std::string hea = "hea", name = record;
-    char *file = wfdbfile(&hea[0], &name[0]);
-    if (!file || std::strstr(file, "://")) return false;
-    FILE *f = std::fopen(file, "rb");
-    if (!f) return false;
-    char text[65536];
-    const size_t n = std::fread(text, 1, sizeof text, f);
-    std::fclose(f);
-    // The first line (lines end at CR or LF) that is neither blank nor a
-    // comment; its fields are runs of non-blank bytes.
-    size_t i = 0;
-    for (;;) {
-        while (i < n && is_blank(text[i])) ++i;
-        if (i == n) return false;
-        if (text[i] != '#') break;
-        while (i < n && text[i] != '\r' && text[i] != '\n') ++i;
-    }
+bool read_record_line(const std::string &record, RecordLine *line) {
+    std::string path;
     std::vector<std::string> fields;
-    while (i < n && text[i] != '\r' && text[i] != '\n') {
-        if (is_blank(text[i])) {
-            ++i;
-            continue;
-        }
-        const size_t start = i;
-        while (i < n && !is_blank(text[i])) {
-            if (static_cast<unsigned char>(text[i]) > 127) return false;
-            ++i;
-        }
-        fields.emplace_back(text + start, i - start);
-    }
+    if (vord_layer::find_header(record, &path) != vord_layer::HeaderFile::local ||
+        !vord_layer::record_line_fields(path, &fields))
+        return false;
+    for (const std::string &f : fields)
+        for (unsigned char c : f)
+            if (c > 127) return false;
     if (fields.size() < 2 || fields[0].find('/') != std::string::npos) return false;
     if (fields.size() >= 4) {
         const std::string &s = fields[3];
@@ -195,7 +172,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         record.compare(0, 2, "~/") == 0)
         return not_here();
     RecordLine line;
-    if (!read_record_line(record.c_str(), &line)) return not_here();
+    if (!read_record_line(record, &line)) return not_here();
 
     const vord_layer::LibState state = vord_layer::save_libstate();
     setsampfreq(0);  // the record's own frequency, not one kept from an earlier record
