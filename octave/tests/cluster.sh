@@ -28,6 +28,7 @@ done
 [ -x /usr/libexec/octave-pserver ] || command -v octave-pserver >/dev/null ||
   skip "the parallel package's octave-pserver is missing (Debian: octave-parallel)"
 [ -e "$mex/VORD_isigopen.mex" ] || { echo "cluster test: no modules in $mex (build them first)" >&2; exit 1; }
+mex=$(cd "$mex" && pwd)   # the client and the servers start in other folders
 
 # Names of this run only.
 tag=vc$$
