@@ -544,3 +544,51 @@ TEST_F(BulkReads, SkewedPairEndingWithinAStraightRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// The buffer given to a bulk read holds the last row read, as after the
+// reads one by one: two files, one of them with spf 3, in both resolutions,
+// through getvec and getframe.
+TEST_F(BulkReads, BufferHoldsTheLastRowRead) {
+    std::vector<int> a = samples(5000, 4, 3000, -32768, 21), b = samples(5000, 1, 3000, -32768, 22);
+    write_file("lr_a.dat", fmt16(a));
+    write_file("lr_b.dat", fmt16(b));
+    write_file("lr.hea", "lr 3 100\nlr_a.dat 16 200/mV 12 0 0\nlr_a.dat 16x3 200/mV 12 0 0\nlr_b.dat 16 200/mV 12 0 0\n");
+    set_path(".");
+    char record[] = "lr";
+    for (int mode : {WFDB_LOWRES, WFDB_HIGHRES})
+        for (int frames = 0; frames < 2; ++frames)
+            for (int half = 0; half < 2; ++half) {
+                SCOPED_TRACE(std::string(mode ? "high resolution" : "low resolution") + (frames ? ", getframe" : ", getvec") +
+                             (half ? ", one row more" : ""));
+                wfdbquit();
+                setgvmode(mode);
+                WFDB_Siginfo si[3];
+                ASSERT_EQ(isigopen(record, si, 3), 3);
+                int (*read)(WFDB_Sample *) = frames ? getframe : getvec;
+                const unsigned width = static_cast<unsigned>(frames ? wfdb_input_frame_size() : wfdb_input_vector_size());
+                // Whole frames (in high resolution 2333 of them, 3 rows each), or one row
+                // more (there: a frame half read).
+                const size_t rows = (mode == WFDB_HIGHRES && !frames ? 6999 : 3999) + static_cast<size_t>(half);
+                std::vector<WFDB_Sample> buffer(width, 12345), one(width);
+                std::vector<double> m(rows * width);
+                int status = 0;
+                ASSERT_EQ(wfdb_read_rows(read, buffer.data(), m.data(), rows, width, rows, 0, &status, nullptr),
+                          static_cast<long long>(rows));
+                for (unsigned k = 0; k < width; ++k) EXPECT_EQ(buffer[k], m[k * rows + rows - 1]) << "value " << k;
+                // And the next read follows on from it.
+                wfdbquit();
+                setgvmode(mode);
+                ASSERT_EQ(isigopen(record, si, 3), 3);
+                for (size_t r = 0; r <= rows; ++r) ASSERT_GT(read(one.data()), 0);
+                ASSERT_EQ(isigopen(record, si, 3), 3);
+                wfdb_read_rows(read, buffer.data(), m.data(), rows, width, rows, 0, &status, nullptr);
+                ASSERT_GT(read(buffer.data()), 0);
+                EXPECT_EQ(buffer, one);
+            }
+    wfdbquit();
+    setgvmode(WFDB_LOWRES);
+}
+
+}  // namespace

@@ -122,6 +122,12 @@ public:
         end_.resize(n);
         if (n > 1) frames_.resize(run_ * frame_size_);
         if (vectors) rows_.resize(run_ * per_ * row_size_);
+        // Where each source's samples start in an assembled frame.
+        size_t at = 0;
+        for (const auto &src : s_.sources) {
+            source_pos_.push_back(at);
+            at += static_cast<size_t>(src->frame_size());
+        }
         for (const InputSignal &sig : s_.signals) {
             pos_.push_back(static_cast<size_t>(sig.frame_pos));
             spf_.push_back(sig.params.spf);
@@ -147,6 +153,15 @@ public:
             src.take_window(cur_[i], end_[i], ws);
             const size_t fs = static_cast<size_t>(src.frame_size());
             n = std::min(n, fs ? static_cast<size_t>(end_[i] - cur_[i]) / fs : 0);
+        }
+        if (n > 0 && out && !cols.pick && !means_ && (nsrc > 1 || highres_)) {
+            // Straight into the columns (no picked columns: the first
+            // cols.width values of each row in order), no rows assembled.
+            store_direct(n, out, ld, cols.width, last);
+            for (size_t i = 0; i < nsrc; ++i)
+                s_.sources[i]->return_window(cur_[i] + n * static_cast<size_t>(s_.sources[i]->frame_size()), end_[i]);
+            s_.in_time += static_cast<long>(n);
+            return n * per_;
         }
         const int32_t *frames = cur_[0];
         if (n > 0 && nsrc > 1) {
@@ -201,6 +216,44 @@ public:
     }
 
 private:
+    // The rows of n frames of every source (their windows at cur_) into the
+    // first `width` columns of out, and the last row into `last`: each
+    // source's frames into its own columns, or in high resolution each
+    // signal's spf_max rows a frame.
+    void store_direct(size_t n, double *out, size_t ld, unsigned width, int32_t *last) {
+        const size_t nsrc = s_.sources.size();
+        if (!highres_) {
+            size_t at = 0;
+            for (size_t i = 0; i < nsrc; ++i) {
+                const size_t fs = static_cast<size_t>(s_.sources[i]->frame_size());
+                if (at < width) {
+                    Columns c;
+                    c.width = static_cast<unsigned>(std::min<size_t>(fs, width - at));
+                    store_frames(cur_[i], n, fs, out + at * ld, ld, c);
+                }
+                std::memcpy(last + at, cur_[i] + (n - 1) * fs, fs * sizeof(int32_t));
+                at += fs;
+            }
+            return;
+        }
+        const size_t spf_max = per_;
+        for (size_t i = 0; i < row_size_; ++i) {
+            const InputSignal &sig = s_.signals[i];
+            const size_t fs = static_cast<size_t>(s_.sources[sig.source]->frame_size());
+            const int32_t *x = cur_[sig.source] + (pos_[i] - source_pos_[sig.source]);
+            const size_t *at = held_.data() + i * spf_max;
+            if (i < width) {
+                double *o = out + i * ld;
+                for (size_t j = 0; j < n; ++j, x += fs, o += spf_max)
+                    for (size_t h = 0; h < spf_max; ++h) o[h] = x[at[h]];
+                x -= fs;
+            } else {
+                x += (n - 1) * fs;
+            }
+            last[i] = x[at[spf_max - 1]];
+        }
+    }
+
     // Low-resolution values of one signal of spf k over n frames of fs
     // samples (its first sample at f) into r, r + rs, ...: frame_mean's,
     // with the divisor known at compile time for the usual k.
@@ -241,6 +294,7 @@ private:
     std::vector<const int32_t *> cur_, end_;
     std::vector<int32_t> frames_, rows_;
     std::vector<size_t> pos_;    // per signal: its first sample in a frame
+    std::vector<size_t> source_pos_;  // per source: its first sample in a frame
     std::vector<int> spf_;
     std::vector<size_t> held_;   // per signal and high-resolution row: the sample it holds
 };
