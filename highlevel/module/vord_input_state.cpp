@@ -37,6 +37,10 @@ void set_input(const mxArray *state) {
     const double at = vord::read_scalar(mxGetCell(state, 1), "INPUT");
     const double in_freq = vord::read_scalar(mxGetCell(state, 2), "INPUT");
     const double own_freq = vord::read_scalar(mxGetCell(state, 3), "INPUT");
+    // strtim("i") gave a sample number: refused before anything is opened
+    // where it is none (NaN, an infinity, beyond WFDB_Time's range).
+    if (!(at >= 0 && at < 9223372036854775808.0))
+        vord::raise_format("%s Its input position %g is not a sample number.", kUsage, at);
     // isigopen fills the descriptions with texts it allocates for the caller.
     const int n = isigopen(name, nullptr, 0);
     if (n > 0) {

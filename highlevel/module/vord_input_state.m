@@ -47,3 +47,21 @@
 
 %!error <INPUT must be what vord_input_state\(\) returned>
 %! vord_input_state({1});
+
+%!test
+%! % A position that is no sample number is refused before the record opens.
+%! f = fopen('is.dat', 'w'); fwrite(f, 1:10, 'int16'); fclose(f);
+%! f = fopen('is.hea', 'w'); fputs(f, sprintf('is 1 10 10\nis.dat 16 1 16 0 1 55 0 x\n')); fclose(f);
+%! for at = {NaN, Inf, -1, 1e300}
+%!   VORD_wfdbquit();
+%!   msg = '';
+%!   try
+%!     vord_input_state({'is', at{1}, 10, 10});
+%!   catch e
+%!     msg = e.message;
+%!   end
+%!   assert(! isempty(regexp(msg, 'INPUT must be what vord_input_state\(\) returned', 'once')), msg);
+%!   s = vord_input_state();
+%!   assert(s{1}, '');
+%! end
+%! VORD_wfdbquit();

@@ -22,10 +22,17 @@ mxArray *get_state() {
 void set_state(const mxArray *state) {
     if (!mxIsCell(state) || mxGetNumberOfElements(state) != 2) vord::raise(kUsage);
     const mxArray *numbers = mxGetCell(state, 0), *base = mxGetCell(state, 1);
-    if (!numbers || !vord::has_numbers(numbers) || vord::element_count(numbers) != 5 || !base || !mxIsChar(base))
+    // A sparse array's data holds only its nonzeros, not five numbers.
+    if (!numbers || !vord::has_numbers(numbers) || !vord::is_full(numbers) || vord::element_count(numbers) != 5 ||
+        !base || !mxIsChar(base))
         vord::raise(kUsage);
     double v[5];
     for (int i = 0; i < 5; ++i) v[i] = vord::value_at(numbers, i);
+    // getgvmode gives a whole number of mode bits; anything else (NaN, a
+    // value beyond int, a negative one, which setgvmode would take as "the
+    // environment's mode") is no mode it gave.
+    if (!(v[3] >= 0 && v[3] <= INT_MAX && v[3] == static_cast<int>(v[3])))
+        vord::raise_format("%s Its getvec mode %g is not one.", kUsage, v[3]);
     char *text = vord::fetch_string(base);
     vord_layer::restore_libstate(v, text);
     mxFree(text);

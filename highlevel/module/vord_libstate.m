@@ -41,3 +41,21 @@
 
 %!error <STATE must be what vord_libstate\(\) returned>
 %! vord_libstate({1, 2});
+
+%!test
+%! % STATEs vord_libstate() never gives (a sparse list, getvec modes that
+%! % are none: NaN, negative, fractional, beyond int) are refused, nothing set.
+%! VORD_wfdbquit();
+%! VORD_setsampfreq(10);
+%! bad = {sparse([250 0 0 0 0]), [250 0 0 NaN 0], [250 0 0 -1 0], [250 0 0 0.5 0], [250 0 0 1e10 0]};
+%! for i = 1:numel(bad)
+%!   msg = '';
+%!   try
+%!     vord_libstate({bad{i}, ''});
+%!   catch e
+%!     msg = e.message;
+%!   end
+%!   assert(! isempty(regexp(msg, 'STATE must be what vord_libstate\(\) returned', 'once')), sprintf('case %d: %s', i, msg));
+%!   assert(VORD_sampfreq(), 10);
+%! end
+%! VORD_wfdbquit();
