@@ -45,9 +45,11 @@ Entry entry_of(size_t i) {
     return entries[i];
 }
 
-// Reads the fuzz bytes front to back; zeros once they run out.
+// Reads the fuzz bytes front to back; zeros once they run out. `earlier`
+// holds copies of the outputs of the sequence's earlier calls.
 struct Bytes {
     const uint8_t *p, *end;
+    const std::vector<mxArray *> *earlier = nullptr;
     bool more() const { return p < end; }
     uint8_t byte() { return p < end ? *p++ : 0; }
 };
@@ -128,6 +130,30 @@ void fill_numeric(mxArray *a, Bytes &b) {
 
 mxArray *value(Bytes &b, int depth);
 
+// A copy of an earlier call's output, as a module that takes back what it
+// gave (vord_libstate's STATE, vord_input_state's INPUT, a description
+// struct) sees it: whole, or with one element (of a cell, a struct field or
+// a double array) replaced by a drawn value.
+mxArray *earlier_output(Bytes &b) {
+    const std::vector<mxArray *> &pool = *b.earlier;
+    mxArray *a = mxDuplicateArray(pool[b.byte() % pool.size()]);
+    const size_t n = mxGetNumberOfElements(a);
+    const uint8_t change = b.byte();
+    if (change % 4 == 0 || n == 0) return a;
+    const size_t i = b.byte() % n;
+    if (mxIsCell(a)) {
+        if (mxArray *old = mxGetCell(a, i)) mxDestroyArray(old);
+        mxSetCell(a, i, value(b, 1));
+    } else if (mxIsStruct(a) && mxGetNumberOfFields(a) > 0) {
+        const int f = b.byte() % mxGetNumberOfFields(a);
+        if (mxArray *old = mxGetFieldByNumber(a, i, f)) mxDestroyArray(old);
+        mxSetFieldByNumber(a, i, f, value(b, 1));
+    } else if (mxIsDouble(a) && !mxIsSparse(a)) {
+        mxGetPr(a)[i] = number(b);
+    }
+    return a;
+}
+
 mxArray *value(Bytes &b, int depth) {
     uint8_t kind = b.byte() % (depth < 2 ? 14 : 11);
     switch (kind) {
@@ -170,7 +196,9 @@ mxArray *value(Bytes &b, int depth) {
         shape(b, m, n);
         return mxCreateSparse(m, n, 1, mxREAL);
     }
-    case 9: return mxCreateDoubleScalar(number(b));
+    case 9:
+        if (depth == 0 && b.earlier && !b.earlier->empty()) return earlier_output(b);
+        return mxCreateDoubleScalar(number(b));
     case 10: return mxCreateString(text(b).c_str());
     case 11: {  // a cell array of values
         size_t m = extent(b) % 4, n = extent(b) % 4;
@@ -267,13 +295,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         write_fixtures();
         ready = true;
     }
-    Bytes b{data, data + size};
+    std::vector<mxArray *> earlier;  // the last outputs, newest last
+    Bytes b{data, data + size, &earlier};
     for (int call = 0; call < 8 && b.more(); ++call) {
         size_t m = b.byte() % kModuleCount;
         Entry entry = entry_of(m);
         uint8_t shape = b.byte();
         int nlhs = shape % 3;
         int nrhs = (shape >> 2) % 6;
+        // The shape byte names up to five inputs and two outputs; the layer's
+        // readers take more: vord_readannotations six inputs, both three
+        // outputs (the third drawn where two are named).
+        const bool reads_annotations = std::strcmp(kModules[m], "vord_readannotations") == 0;
+        if (reads_annotations && nrhs == 5) nrhs = 6;
+        if ((reads_annotations || std::strcmp(kModules[m], "vord_readsignals") == 0) && nlhs == 2)
+            nlhs += b.byte() & 1;
         std::vector<mxArray *> owned;
         for (int i = 0; i < nrhs; ++i) owned.push_back(value(b, 0));
         // The row count and width of the sample readers size their result
@@ -342,11 +378,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         mexstub::take_printed();
         for (size_t i = 0; i < owned.size(); ++i)
             if (!same(owned[i], copies[i])) finding(kModules[m], "changed an input");
-        for (int i = 0; i < kept; ++i)
-            if (plhs[i]) mxDestroyArray(plhs[i]);
+        for (int i = 0; i < kept; ++i) {
+            if (!plhs[i]) continue;
+            earlier.push_back(plhs[i]);  // kept as the copy itself
+            if (earlier.size() > 4) {
+                mxDestroyArray(earlier.front());
+                earlier.erase(earlier.begin());
+            }
+        }
         for (mxArray *a : owned) mxDestroyArray(a);
         for (mxArray *a : copies) mxDestroyArray(a);
     }
+    for (mxArray *a : earlier) mxDestroyArray(a);
     reset_library();
     return 0;
 }

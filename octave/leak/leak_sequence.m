@@ -108,6 +108,34 @@ function one_round(k)
   VORD_wfdbverbose();
   VORD_wfdbquiet();
 
+  % ---- the layer's own modules ----
+  state = vord_libstate();
+  vord_setwfdb('.');
+  assert(vord_signal_count('lk') == 2);
+  vord_signal_count('lk_none');
+  VORD_isigopen('lk');
+  VORD_getvec(2, 7);
+  input = vord_input_state();
+  [Z, done, failure] = vord_readsignals([1 0 1], 0, -1, true);
+  assert(done == 1 && isempty(failure) && size(Z, 1) == 100);
+  [Z, done, failure] = vord_readsignals(0, 10, 30, false, 100);
+  assert(isequal(Z, X(11:30, 1)));
+  vord_readsignals([], 5, 500, true);
+  vord_isigclose();
+  vord_input_state(input);
+  assert(isequal(VORD_getvec(2, 1), X(8, :)));
+  [ann, failure, count] = vord_readannotations('lk', 'atr', 360, 0, 1e9, 1:49);
+  assert(count == 3 && numel(ann.sample) == 3 && isempty(failure));
+  [ann, failure, count] = vord_readannotations('lk', 'none', 360, 0, 1e9, 1:49);
+  assert(count == -1 && ~isempty(failure));
+  VORD_annopen('lk', struct('name', 'atr', 'stat', 'WFDB_READ'));
+  vord_annotators();
+  vord_annotation_resolution(0);
+  vord_annotation_resolution(7);
+  VORD_iannclose(0);
+  vord_libstate(state);
+  VORD_wfdbquit();
+
   % ---- every module raising ----
   raising = {@() VORD_isigopen(5), @() VORD_isigopen('lk_none'), @() VORD_getvec({1}), ...
              @() VORD_getvec(2, -1), @() VORD_getframe({1}), @() VORD_isigsettime({1}), ...
@@ -123,7 +151,14 @@ function one_round(k)
              @() VORD_annstr({1}), @() VORD_anndesc({1}), @() VORD_strann(), @() VORD_ecgstr({1}), ...
              @() VORD_strecg(), @() VORD_wfdbfile(), @() VORD_setifreq(), ...
              @() VORD_setcfreq({1}), @() VORD_setbasecount({1}), @() VORD_wfdbgetskew({1}), ...
-             @() VORD_wfdbsetskew({1}, 1), @() VORD_wfdbgetstart({1}), @() VORD_wfdbsetstart({1}, 1)};
+             @() VORD_wfdbsetskew({1}, 1), @() VORD_wfdbgetstart({1}), @() VORD_wfdbsetstart({1}, 1), ...
+             @() vord_libstate({1, 2}), @() vord_libstate({[0 0 0 NaN 0], ''}), @() vord_setwfdb(5), ...
+             @() vord_signal_count({1}), @() vord_annotation_resolution({1}), ...
+             @() vord_input_state({'lk', Inf, 0, 0}), @() vord_input_state({1}), ...
+             @() vord_readannotations('lk', 'atr', 360, 0, 1e9), ...
+             @() vord_readannotations('lk', 'atr', 360, 0, 1e9, {1}), @() vord_readsignals(0, 0, 1, 1), ...
+             @() vord_open_then_raise(@() vord_readsignals(9, 0, 1, 1)), ...
+             @() vord_open_then_raise(@() vord_readsignals(0, 0.5, 1, 1))};
   for i = 1:numel(raising)
     raised = false;
     try
@@ -136,4 +171,10 @@ function one_round(k)
     end
   end
   VORD_wfdbquit();
+end
+
+% Opens lk for input, then calls f, which raises with the signals open.
+function vord_open_then_raise(f)
+  VORD_isigopen('lk');
+  f();
 end
