@@ -263,7 +263,8 @@ bool same(const mxArray *a, const mxArray *b) {
     return true;
 }
 
-// A small record, an annotation file and a segment record for the calls to find.
+// A small record, an annotation file, a segment record and a record of an
+// absurd length for the calls to find.
 void write_fixtures() {
     static const char hea[] = "r 2 360 20 10:00:00 1/1/2000\nr.dat 16 200 12 0 0 0 0 a\nr.dat 16 200 12 0 0 0 0 b\n";
     fuzz::write_file("r.hea", hea, sizeof hea - 1);
@@ -275,6 +276,10 @@ void write_fixtures() {
     fuzz::write_file("r.atr", atr, sizeof atr);
     static const char mhea[] = "m/2 2 360 40\nr 20\nr 20\n";
     fuzz::write_file("m.hea", mhea, sizeof mhea - 1);
+    // A length that, times its samples per frame, passes 2^63.
+    static const char bighea[] = "big 1 10 999999999999999\nbig.dat 16x1000000 200 12 0 0 0 0 a\n";
+    fuzz::write_file("big.hea", bighea, sizeof bighea - 1);
+    fuzz::write_file("big.dat", dat, 4);
 }
 
 void reset_library() {

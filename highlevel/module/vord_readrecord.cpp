@@ -205,7 +205,14 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     std::vector<std::string> info;
     for (const char *t = getinfo(&name[0]); t; t = getinfo(nullptr)) info.emplace_back(t);
     const double fs = getifreq(), cfreq = getcfreq();
-    long long total = line.nsamp > 0 ? line.nsamp * getspf() : -1;
+    // A length of up to 15 digits times up to 2^20 samples a frame can pass
+    // 2^63: the full path takes such a length.
+    const long long frame_spf = std::max(getspf(), 1);
+    if (line.nsamp > LLONG_MAX / frame_spf) {
+        give_back(state);
+        return not_here();
+    }
+    long long total = line.nsamp > 0 ? line.nsamp * frame_spf : -1;
     double from = o.from, to = o.to_given ? o.to : static_cast<double>(total);
     if (o.to_given && to < from) {
         give_back(state);

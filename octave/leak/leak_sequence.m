@@ -133,6 +133,11 @@ function one_round(k)
   vord_annotation_resolution(0);
   vord_annotation_resolution(7);
   VORD_iannclose(0);
+  VORD_wfdbquit();
+  [rec, done] = vord_readrecord('lk', 'from', 10, 'to', 30, 'signals', 2, 'time', true);
+  assert(done && isequal(size(rec.signals), [20 1]));
+  [rec, done] = vord_readrecord('lk', 'frequency', 180);  % not its path: the full one's
+  assert(~done);
   vord_libstate(state);
   VORD_wfdbquit();
 
