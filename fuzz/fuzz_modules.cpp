@@ -310,11 +310,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         int nrhs = (shape >> 2) % 6;
         // The shape byte names up to five inputs and two outputs; the layer's
         // readers take more: vord_readannotations six inputs, both three
-        // outputs (the third drawn where two are named).
+        // outputs (where two are named and the byte's high half is set: no
+        // byte more is read, so the corpora keep their meaning).
         const bool reads_annotations = std::strcmp(kModules[m], "vord_readannotations") == 0;
         if (reads_annotations && nrhs == 5) nrhs = 6;
-        if ((reads_annotations || std::strcmp(kModules[m], "vord_readsignals") == 0) && nlhs == 2)
-            nlhs += b.byte() & 1;
+        if ((reads_annotations || std::strcmp(kModules[m], "vord_readsignals") == 0) && nlhs == 2 && shape >= 128)
+            nlhs = 3;
         std::vector<mxArray *> owned;
         for (int i = 0; i < nrhs; ++i) owned.push_back(value(b, 0));
         // The row count and width of the sample readers size their result
