@@ -48,7 +48,8 @@
 %   (the layer not on its path) fails its share with the reason
 %   (identifier vord:map:serverFailed); the connection stays open. The
 %   servers find the records by name through their own WFDB path, in the
-%   client's current folder when that folder exists on them (else /tmp).
+%   client's current folder when that folder exists on them (else /tmp),
+%   and FUN's own functions on their path (vord_server's 'path').
 %   The servers have no authentication: run them on a trusted private
 %   network only.
 %
