@@ -71,7 +71,9 @@ bool parse_options(int nargs, const mxArray *const *args, Options *o) {
         } else if (same_name(name, "to")) {
             o->to_given = !mxIsEmpty(v);
             o->to = -1;
-            ok = !o->to_given || sample_number(v, &o->to);
+            // (the full path refuses a 'to' of 9e15 or more where the record
+            // states no length)
+            ok = !o->to_given || (sample_number(v, &o->to) && o->to < 9e15);
         } else if (same_name(name, "signals")) {
             o->signals.clear();
             ok = mxIsEmpty(v) ? !mxIsChar(v) && !mxIsCell(v) : is_real_double(v);

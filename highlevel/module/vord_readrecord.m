@@ -112,6 +112,7 @@
 %!   {'rr', 'physical', 2}
 %!   {'rr', 'nosuch', 1}
 %!   {'rr', 'from'}
+%!   {'rn', 'to', 1e16}
 %!   {'nosuchrecord'}
 %!   {'rd'}
 %! };
