@@ -49,20 +49,6 @@
 %!  VORD_iannclose (n);
 %!endfunction
 
-%!function ok = can_mount ()
-%!  ok = false;
-%!  if (geteuid () != 0)
-%!    return;
-%!  end
-%!  probe = fullfile (pwd, 'mount_probe');
-%!  mkdir (probe);
-%!  ok = system (sprintf ('mount -t tmpfs -o size=64k tmpfs "%s" 2>/dev/null', probe)) == 0;
-%!  if (ok)
-%!    system (sprintf ('umount "%s"', probe));
-%!  end
-%!  rmdir (probe);
-%!endfunction
-
 %!test
 %! % Refused before any file is opened, naming the column: the existing
 %! % file keeps its bytes, nothing is made and no annotator stays open;
@@ -183,12 +169,10 @@
 %! assert ([read_all('w250', 'atr').time], [1 2]);
 %! set_afreq (old);
 
-%!testif ; can_mount ()
+%!testif ; fixtures ('can_mount')
 %! % A full disk: vord:write_annotations:failed, the old file kept whole, no
 %! % partial or staging file, nothing left for a later call to report.
-%! mnt = fullfile (pwd, 'small');
-%! mkdir (mnt);
-%! assert (system (sprintf ('mount -t tmpfs -o size=64k tmpfs "%s"', mnt)), 0);
+%! mnt = fixtures ('mount_small', 64);
 %! unwind_protect
 %!   keep = fixture ('small/keep.atr', 75);
 %!   n = 40000;
@@ -201,8 +185,7 @@
 %!   assert (isempty (raised (@() VORD_wfdbquit ()).message));
 %! unwind_protect_cleanup
 %!   VORD_wfdbquit ();
-%!   system (sprintf ('umount "%s"', mnt));
-%!   rmdir (mnt);
+%!   fixtures ('unmount', mnt);
 %! end_unwind_protect
 
 %!test

@@ -8,6 +8,11 @@
 %   B = fixtures('int16le', X)    the format 16 bytes of X (frames in a row,
 %                                 little-endian)
 %   B = fixtures('read', FILE)    the bytes of FILE as a uint8 row
+%   OK = fixtures('can_mount')   true where a small tmpfs can be mounted in the
+%                                 current folder (root, and mount works here)
+%   MNT = fixtures('mount_small', KB)  mounts a KB-kilobyte tmpfs at ./small
+%                                 (a full disk for the write-failure tests)
+%   fixtures('unmount', MNT)      unmounts it and removes the folder
 %   OUT = fixtures('child', CODE) runs CODE as a script in a fresh Octave with
 %                                 the modules on its path, in the current
 %                                 folder; OUT is what it printed, and a
@@ -43,11 +48,35 @@ function out = fixtures(what, arg)
       fclose(f);
     case 'child'
       out = run_child(arg);
+    case 'can_mount'
+      out = can_mount();
+    case 'mount_small'
+      out = fullfile(pwd, 'small');
+      mkdir(out);
+      assert(system(sprintf('mount -t tmpfs -o size=%dk tmpfs "%s"', arg, out)), 0);
+    case 'unmount'
+      system(sprintf('umount "%s"', arg));
+      rmdir(arg);
     case 'checksums'
       out = checksums(arg);
     otherwise
       error('fixtures: unknown fixture %s', what);
   end
+end
+
+% A probe mount in the current folder: root, and mount works here.
+function ok = can_mount()
+  ok = false;
+  if geteuid() != 0
+    return;
+  end
+  probe = fullfile(pwd, 'mount_probe');
+  mkdir(probe);
+  ok = system(sprintf('mount -t tmpfs -o size=64k tmpfs "%s" 2>/dev/null', probe)) == 0;
+  if ok
+    system(sprintf('umount "%s"', probe));
+  end
+  rmdir(probe);
 end
 
 % Signed 16-bit sums of each column, as the header's checksum field holds.

@@ -5,24 +5,7 @@
 % inside the test's own folder (root only; skipped otherwise) or /dev/full.
 
 %!function ok = can_mount ()
-%!  % A probe mount in the test's own folder: root, and mount works here.
-%!  ok = false;
-%!  if (geteuid () != 0 || ! exist ('/dev/full', 'file'))
-%!    return;
-%!  end
-%!  probe = fullfile (pwd, 'mount_probe');
-%!  mkdir (probe);
-%!  ok = system (sprintf ('mount -t tmpfs -o size=64k tmpfs "%s" 2>/dev/null', probe)) == 0;
-%!  if (ok)
-%!    system (sprintf ('umount "%s"', probe));
-%!  end
-%!  rmdir (probe);
-%!endfunction
-
-%!function mnt = mount_small ()
-%!  mnt = fullfile (pwd, 'small');
-%!  mkdir (mnt);
-%!  assert (system (sprintf ('mount -t tmpfs -o size=64k tmpfs "%s"', mnt)), 0);
+%!  ok = exist ('/dev/full', 'file') && fixtures ('can_mount');
 %!endfunction
 
 %!function unmount (mnt)
@@ -30,8 +13,7 @@
 %!    VORD_wfdbquit ();
 %!  catch
 %!  end
-%!  system (sprintf ('umount "%s"', mnt));
-%!  rmdir (mnt);
+%!  fixtures ('unmount', mnt);
 %!endfunction
 
 %!function S = two_signals (file)
@@ -59,7 +41,7 @@
 %! % are accepted (buffered), and the header write reports the loss, names the
 %! % file, and states the rows the file holds; what reached the file is intact
 %! % and reads back to that length without a checksum error.
-%! mnt = mount_small ();
+%! mnt = fixtures ('mount_small', 64);
 %! unwind_protect
 %!   VORD_setsampfreq (250);
 %!   VORD_osigfopen (two_signals ('small/t.dat'));
@@ -86,7 +68,7 @@
 %! % After a VORD_wfdbflush that raises nothing, every row written is in the
 %! % file; the flush that finds the disk full raises, and the rows flushed
 %! % before stay intact.
-%! mnt = mount_small ();
+%! mnt = fixtures ('mount_small', 64);
 %! unwind_protect
 %!   VORD_setsampfreq (250);
 %!   VORD_osigfopen (two_signals ('small/f.dat'));
@@ -111,7 +93,7 @@
 %! % Annotations on the full disk: all 40000 are accepted into the buffers,
 %! % closing the annotator raises, and the bytes on the disk are the start of
 %! % the file (N at 1, 2, 3, ...: the word 01 04 each).
-%! mnt = mount_small ();
+%! mnt = fixtures ('mount_small', 64);
 %! unwind_protect
 %!   VORD_annopen ('small/r', struct ('name', 'atr', 'stat', 'WFDB_WRITE'));
 %!   n = 40000;
@@ -132,7 +114,7 @@
 %! % header. Until then the header states the whole blocks the file holds; a
 %! % disk that fills up before the end is raised, and the record reads back,
 %! % without an error, as far as the header says.
-%! mnt = mount_small ();
+%! mnt = fixtures ('mount_small', 64);
 %! unwind_protect
 %!   VORD_setsampfreq (250);
 %!   S = two_signals ('small/fl.dat');
@@ -154,7 +136,7 @@
 
 %!testif ; can_mount ()
 %! % A header that does not fit on the disk is raised, and so is an info text.
-%! mnt = mount_small ();
+%! mnt = fixtures ('mount_small', 64);
 %! unwind_protect
 %!   VORD_setsampfreq (250);
 %!   VORD_osigfopen (two_signals ('small/h.dat'));

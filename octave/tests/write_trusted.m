@@ -57,26 +57,6 @@
 %!       524 -8388607 8388607];
 %!endfunction
 
-%!function mnt = mount_small (kb)
-%!  mnt = fullfile (pwd, 'small');
-%!  mkdir (mnt);
-%!  assert (system (sprintf ('mount -t tmpfs -o size=%dk tmpfs "%s"', kb, mnt)), 0);
-%!endfunction
-
-%!function ok = can_mount ()
-%!  ok = false;
-%!  if (geteuid () != 0)
-%!    return;
-%!  end
-%!  probe = fullfile (pwd, 'mount_probe');
-%!  mkdir (probe);
-%!  ok = system (sprintf ('mount -t tmpfs -o size=64k tmpfs "%s" 2>/dev/null', probe)) == 0;
-%!  if (ok)
-%!    system (sprintf ('umount "%s"', probe));
-%!  end
-%!  rmdir (probe);
-%!endfunction
-
 %!test
 %! % A record read in ADC units and written back (same format, gains,
 %! % baselines) is the same record, byte for byte, invalid samples included.
@@ -285,11 +265,11 @@
 %! assert (isempty (raised (@() VORD_wfdbquit ()).message));
 %! set_afreq (old);
 
-%!testif ; can_mount ()
+%!testif ; fixtures ('can_mount')
 %! % A full disk while a record is replaced: the write raises
 %! % vord:write:failed, the old record is kept whole, no partial or staging
 %! % file is left, and nothing is left for a later call to report.
-%! mnt = mount_small (64);
+%! mnt = fixtures ('mount_small', 64);
 %! unwind_protect
 %!   old = mod ((0:3999)' * [7 3], 4001) - 2000;
 %!   vord_write ('small/rec', old, 250, 'physical', false);
@@ -312,8 +292,7 @@
 %! unwind_protect_cleanup
 %!   VORD_wfdbquit ();
 %!   cd (fileparts (mnt));
-%!   system (sprintf ('umount "%s"', mnt));
-%!   rmdir (mnt);
+%!   fixtures ('unmount', mnt);
 %! end_unwind_protect
 
 %!test
