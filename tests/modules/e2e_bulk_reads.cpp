@@ -315,6 +315,32 @@ TEST_F(BulkReads, HandMadeRecords) {
         write_file("skn.hea", "skn 2 360 4100\n" + signal_line("skn.dat", "212:2", "200/mV", q_short, 2, 0, "I") +
                                   signal_line("skn.dat", "212:5", "200/mV", q_short, 2, 1, "II"));
     }
+    // one-signal files of 212 (two frames to three bytes) and 16: o212 an odd
+    // 3001 frames (the last a lone sample's short form), o16 whole; o212cut
+    // and o16cut end inside the last frame (an odd sample of 212, half a
+    // frame of 16) below what the header states; o212bad and o16bad a wrong
+    // checksum; o212long and o16long a header stating fewer (odd) frames than
+    // the file holds
+    {
+        std::vector<int> w = samples(3001, 1, 2000, -2048, 9), x = samples(3001, 1, 30000, -32768, 10);
+        write_file("o212.dat", fmt212(w));
+        write_file("o212.hea", "o212 1 360 3001\n" + signal_line("o212.dat", "212", "200/mV", w, 1, 0, "I"));
+        write_file("o16.dat", fmt16(x));
+        write_file("o16.hea", "o16 1 360 3001\n" + signal_line("o16.dat", "16", "400/mV", x, 1, 0, "I"));
+        std::vector<int> w_cut(w.begin(), w.begin() + 2501), x_cut(x.begin(), x.begin() + 2501);
+        write_file("o212cut.dat", fmt212(w_cut));
+        write_file("o212cut.hea", "o212cut 1 360 3001\n" + signal_line("o212cut.dat", "212", "200/mV", w, 1, 0, "I"));
+        write_file("o16cut.dat", fmt16(x_cut).substr(0, 2 * 2501 - 1));
+        write_file("o16cut.hea", "o16cut 1 360 3001\n" + signal_line("o16cut.dat", "16", "200/mV", x, 1, 0, "I"));
+        write_file("o212bad.hea", "o212bad 1 360 3001\n" + signal_line("o212.dat", "212", "200/mV", w, 1, 0, "I", 1));
+        write_file("o16bad.hea", "o16bad 1 360 3001\n" + signal_line("o16.dat", "16", "200/mV", x, 1, 0, "I", -1));
+        std::vector<int> w_head(w.begin(), w.begin() + 2001), x_head(x.begin(), x.begin() + 2001);
+        write_file("o212long.hea",
+                   "o212long 1 360 2001\n" + signal_line("o212.dat", "212", "200/mV", w_head, 1, 0, "I"));
+        write_file("o16long.hea", "o16long 1 360 2001\n" + signal_line("o16.dat", "16", "200/mV", x_head, 1, 0, "I"));
+        // o212sk: one signal deskewed by 3 frames
+        write_file("o212sk.hea", "o212sk 1 360 3001\n" + signal_line("o212.dat", "212:3", "200/mV", w, 1, 0, "I"));
+    }
     // empty: no frames
     write_file("empty.dat", "");
     write_file("empty.hea", "empty 1 100 0\nempty.dat 16 200/mV 12 0 0 0 0 x\n");
@@ -345,7 +371,9 @@ TEST_F(BulkReads, HandMadeRecords) {
     write_file("miss.hea", "miss/3 2 360 9000\ntwo_a 3000\nnowhere 3000\ntwo_a 3000\n");
 
     for (const char *record :
-         {"two", "cut", "cut1", "cut2", "cut3", "long", "bad", "hr", "sk", "gath", "skg", "skc", "skt", "skn", "empty", "ms", "fx", "miss", "none"}) {
+         {"two", "cut", "cut1", "cut2", "cut3", "long", "bad", "hr", "sk", "gath", "skg", "skc", "skt", "skn", "o212", "o16",
+          "o212cut", "o16cut", "o212bad", "o16bad", "o212long", "o16long", "o212sk", "empty", "ms", "fx", "miss",
+          "none"}) {
         SCOPED_TRACE(record);
         compare(record);
     }

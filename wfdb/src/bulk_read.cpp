@@ -317,9 +317,9 @@ long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buff
     if (whole_frames) {
         FrameSource &src = *s.sources[0];
         const size_t fs = static_cast<size_t>(src.frame_size());
-        // Two columns of a two-signal frame, in signal order.
-        const bool direct =
-            fs == 2 && width == 2 && (!cols.pick || (cols.pick[0] == 0 && cols.pick[1] == 1));
+        // The one or two columns of a one- or two-signal frame, in signal order.
+        const bool direct = (fs == 1 || fs == 2) && width == fs &&
+                            (!cols.pick || (cols.pick[0] == 0 && (fs == 1 || cols.pick[1] == 1)));
         while (done < rows) {
             const int32_t *cur = nullptr, *end = nullptr;
             int ws = 0;
@@ -340,13 +340,12 @@ long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buff
                 // still in the cache.
                 const size_t want =
                     static_cast<size_t>(std::min<unsigned long long>(rows - done, cols.cal ? 65536 : SIZE_MAX));
-                const size_t got = src.read_pair_columns(out + done, out + ld + done, want);
+                const size_t got = src.read_columns(out + done, fs == 2 ? out + ld + done : nullptr, want);
                 if (got > 0) {
                     // The last read's samples, before any conversion.
-                    buffer[0] = static_cast<WFDB_Sample>(out[done + got - 1]);
-                    buffer[1] = static_cast<WFDB_Sample>(out[ld + done + got - 1]);
+                    for (size_t k = 0; k < fs; ++k) buffer[k] = static_cast<WFDB_Sample>(out[k * ld + done + got - 1]);
                     if (cols.cal)
-                        for (unsigned k = 0; k < 2; ++k) to_physical_in_place(out + done + k * ld, got, cols.cal[k]);
+                        for (size_t k = 0; k < fs; ++k) to_physical_in_place(out + done + k * ld, got, cols.cal[k]);
                     s.in_time += static_cast<long>(got);
                     done += got;
                     continue;

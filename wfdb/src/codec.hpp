@@ -75,6 +75,15 @@ void decode_pair_columns_portable(int format, const uint8_t *bytes, size_t frame
 void decode_pair_columns_vector(int format, const uint8_t *bytes, size_t frames, double *a, double *c,
                                 uint32_t sums[2]);
 bool pair_columns_vector_available();
+// One-signal groups of the same formats into one column: `frames` frames
+// (a whole number of units: one_column_unit_frames(format) frames in
+// one_column_unit_bytes(format) bytes) to a[0..frames), the stored values
+// added to sum. Same vector and portable forms.
+size_t one_column_unit_frames(int format);
+size_t one_column_unit_bytes(int format);
+void decode_one_column(int format, const uint8_t *bytes, size_t frames, double *a, uint32_t &sum);
+void decode_one_column_portable(int format, const uint8_t *bytes, size_t frames, double *a, uint32_t &sum);
+void decode_one_column_vector(int format, const uint8_t *bytes, size_t frames, double *a, uint32_t &sum);
 
 // True for 508, 516 and 524.
 bool is_flac_format(int format);

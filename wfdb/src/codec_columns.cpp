@@ -1,5 +1,5 @@
-// Two-signal groups of formats 212 and 16 (the layout of most long ECG
-// recordings) decoded straight into two columns of doubles: a read into a
+// One- and two-signal groups of formats 212 and 16 (the layouts of most long
+// ECG recordings) decoded straight into columns of doubles: a read into a
 // matrix then skips the frame buffer and its passes (decode, checksums,
 // invalid codes, store) and makes one pass over the file's bytes instead.
 #include "codec.hpp"
@@ -43,6 +43,40 @@ __attribute__((target("avx2"))) inline void store_pair(__m256i v, double *a, dou
     _mm256_storeu_pd(c, _mm256_cvtepi32_pd(_mm256_castsi256_si128(y)));
     _mm256_storeu_pd(c + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(y, 1)));
 }
+
+// Sixteen consecutive samples of one signal as 16-bit lanes, in order:
+// widened, summed, 212's invalid code mapped where `map212`, stored.
+__attribute__((target("avx2"))) inline void store_single(__m256i v, double *a, __m256i &sum, bool map212) {
+    __m256i x = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(v));
+    __m256i y = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(v, 1));
+    sum = _mm256_add_epi32(sum, _mm256_add_epi32(x, y));
+    if (map212) {
+        const __m256i invalid = _mm256_set1_epi32(-2048), replacement = _mm256_set1_epi32(kInvalidSample);
+        x = _mm256_blendv_epi8(x, replacement, _mm256_cmpeq_epi32(x, invalid));
+        y = _mm256_blendv_epi8(y, replacement, _mm256_cmpeq_epi32(y, invalid));
+    }
+    _mm256_storeu_pd(a, _mm256_cvtepi32_pd(_mm256_castsi256_si128(x)));
+    _mm256_storeu_pd(a + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(x, 1)));
+    _mm256_storeu_pd(a + 8, _mm256_cvtepi32_pd(_mm256_castsi256_si128(y)));
+    _mm256_storeu_pd(a + 12, _mm256_cvtepi32_pd(_mm256_extracti128_si256(y, 1)));
+}
+
+// Eight 212 units (24 bytes from b, 28 read) as sixteen 16-bit samples in
+// order, as the 212 decoder does it: B0 B1 B2 B1 per unit, nibbles moved by
+// masks, 12 bits sign-extended in each 16-bit lane.
+__attribute__((target("avx2"))) inline __m256i unpack212(const uint8_t *b) {
+    const __m256i order = _mm256_setr_epi8(0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10,
+                                           0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10);
+    const __m256i low12 = _mm256_set1_epi32(0x00000FFF), byte2 = _mm256_set1_epi32(0x00FF0000);
+    const __m256i nibble = _mm256_set1_epi32(0x0F000000), sign = _mm256_set1_epi16(0x0800);
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 12));
+    const __m256i x = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), order);
+    const __m256i v = _mm256_or_si256(_mm256_and_si256(x, low12),
+                                      _mm256_or_si256(_mm256_and_si256(x, byte2),
+                                                      _mm256_and_si256(_mm256_srli_epi32(x, 4), nibble)));
+    return _mm256_sub_epi16(_mm256_xor_si256(v, sign), sign);
+}
 #endif
 
 }  // namespace
@@ -79,6 +113,31 @@ void decode_pair_columns_portable(int format, const uint8_t *b, size_t frames, d
     sums[1] = sc;
 }
 
+size_t one_column_unit_frames(int format) { return format == 212 ? 2 : 1; }
+
+size_t one_column_unit_bytes(int format) { return format == 212 ? 3 : 2; }
+
+void decode_one_column_portable(int format, const uint8_t *b, size_t frames, double *a, uint32_t &sum) {
+    uint32_t s = sum;
+    if (format == 212) {
+        for (size_t k = 0; k + 1 < frames; k += 2) {
+            const uint8_t *p = b + 3 * k / 2;
+            const int32_t x = sx12(p[0] | (p[1] & 0x0Fu) << 8);
+            const int32_t y = sx12(p[2] | (p[1] & 0xF0u) << 4);
+            s += static_cast<uint32_t>(x) + static_cast<uint32_t>(y);
+            a[k] = valid212(x);
+            a[k + 1] = valid212(y);
+        }
+    } else {
+        for (size_t k = 0; k < frames; ++k) {
+            const int32_t x = static_cast<int16_t>(static_cast<uint16_t>(b[2 * k] | b[2 * k + 1] << 8));
+            s += static_cast<uint32_t>(x);
+            a[k] = x;
+        }
+    }
+    sum = s;
+}
+
 #if defined(__x86_64__)
 // Eight frames a step.
 __attribute__((target("avx2"))) void decode_pair_columns_vector(int format, const uint8_t *b, size_t frames,
@@ -86,23 +145,8 @@ __attribute__((target("avx2"))) void decode_pair_columns_vector(int format, cons
     __m256i sum_a = _mm256_setzero_si256(), sum_c = _mm256_setzero_si256();
     size_t k = 0;
     if (format == 212) {
-        // As the 212 decoder: B0 B1 B2 B1 per unit, nibbles moved by masks,
-        // 12 bits sign-extended in each 16-bit lane.
-        const __m256i order = _mm256_setr_epi8(0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10,
-                                               0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10);
-        const __m256i low12 = _mm256_set1_epi32(0x00000FFF), byte2 = _mm256_set1_epi32(0x00FF0000);
-        const __m256i nibble = _mm256_set1_epi32(0x0F000000), sign = _mm256_set1_epi16(0x0800);
         // The second lane's 16-byte load ends at byte 3k + 28.
-        for (; k + 10 <= frames; k += 8) {
-            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 3 * k));
-            const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 3 * k + 12));
-            const __m256i x = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), order);
-            __m256i v = _mm256_or_si256(_mm256_and_si256(x, low12),
-                                        _mm256_or_si256(_mm256_and_si256(x, byte2),
-                                                        _mm256_and_si256(_mm256_srli_epi32(x, 4), nibble)));
-            v = _mm256_sub_epi16(_mm256_xor_si256(v, sign), sign);
-            store_pair(v, a + k, c + k, sum_a, sum_c, true);
-        }
+        for (; k + 10 <= frames; k += 8) store_pair(unpack212(b + 3 * k), a + k, c + k, sum_a, sum_c, true);
     } else {
         for (; k + 8 <= frames; k += 8) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + 4 * k));
@@ -123,11 +167,33 @@ __attribute__((target("avx2"))) void decode_pair_columns_vector(int format, cons
     decode_pair_columns_portable(format, b + pair_frame_bytes(format) * k, frames - k, a + k, c + k, sums);
 }
 
+// Sixteen frames a step.
+__attribute__((target("avx2"))) void decode_one_column_vector(int format, const uint8_t *b, size_t frames,
+                                                              double *a, uint32_t &sum) {
+    __m256i lanes = _mm256_setzero_si256();
+    size_t k = 0;
+    if (format == 212) {
+        // Frame k starts at byte 3k / 2; the last load ends 4 bytes past the step.
+        for (; k + 20 <= frames; k += 16) store_single(unpack212(b + 3 * k / 2), a + k, lanes, true);
+    } else {
+        for (; k + 16 <= frames; k += 16)
+            store_single(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + 2 * k)), a + k, lanes, false);
+    }
+    alignas(32) uint32_t l[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(l), lanes);
+    for (int i = 0; i < 8; ++i) sum += l[i];
+    _mm256_zeroupper();  // as in decode_pair_columns_vector
+    decode_one_column_portable(format, b + (format == 212 ? 3 * k / 2 : 2 * k), frames - k, a + k, sum);
+}
+
 bool pair_columns_vector_available() {
     static const bool yes = __builtin_cpu_supports("avx2");
     return yes;
 }
 #else
+void decode_one_column_vector(int format, const uint8_t *b, size_t frames, double *a, uint32_t &sum) {
+    decode_one_column_portable(format, b, frames, a, sum);
+}
 void decode_pair_columns_vector(int format, const uint8_t *b, size_t frames, double *a, double *c,
                                 uint32_t sums[2]) {
     decode_pair_columns_portable(format, b, frames, a, c, sums);
@@ -138,6 +204,11 @@ bool pair_columns_vector_available() { return false; }
 void decode_pair_columns(int format, const uint8_t *bytes, size_t frames, double *a, double *c, uint32_t sums[2]) {
     if (pair_columns_vector_available()) decode_pair_columns_vector(format, bytes, frames, a, c, sums);
     else decode_pair_columns_portable(format, bytes, frames, a, c, sums);
+}
+
+void decode_one_column(int format, const uint8_t *bytes, size_t frames, double *a, uint32_t &sum) {
+    if (pair_columns_vector_available()) decode_one_column_vector(format, bytes, frames, a, sum);
+    else decode_one_column_portable(format, bytes, frames, a, sum);
 }
 
 }  // namespace wfdb

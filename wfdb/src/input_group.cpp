@@ -612,14 +612,17 @@ bool GroupReader::frames_ahead(long &ok, int &end_status) const {
     return true;
 }
 
-size_t GroupReader::read_pair_columns(double *a, double *c, size_t frames) {
-    if (!codec_ || !file_ || nsig_ != 2 || frame_size_ != 2 || !pair_columns_format(fmt_)) return 0;
+size_t GroupReader::read_columns(double *a, double *c, size_t frames) {
+    const size_t ns = nsig_;
+    if (!codec_ || !file_ || (ns != 1 && ns != 2) || frame_size_ != static_cast<int>(ns) ||
+        !pair_columns_format(fmt_))
+        return 0;
     // Only from a clean frame boundary of the stream: every decoded frame
     // delivered (the window taken) but the max_skew_ frames that deskewing
     // reads ahead, no partial unit or sample pending.
     const long ahead = max_skew_;
     if (cur_ != end_ || eof_ || file_->failed() || byte_fill_ || skip_samples_ || processed_ != buf_samples_ ||
-        buf_samples_ != static_cast<size_t>(pos_ - base_ + ahead) * 2)
+        buf_samples_ != static_cast<size_t>(pos_ - base_ + ahead) * ns)
         return 0;
     // Frame f of the file holds row f - skew of each signal: the rows of the
     // frames read ahead come from the buffer, the file's next frames go
@@ -630,38 +633,43 @@ size_t GroupReader::read_pair_columns(double *a, double *c, size_t frames) {
     if (limit_ >= 0) n = std::min<long long>(n, limit_ - (pos_ + ahead));
     const bool sums = verify_ && checks_;
     if (sums && next_check_ >= 0) n = std::min<long long>(n, next_check_ - pos_);  // that frame is tested by next()
+    // Whole units only (one signal of 212: two frames in three bytes); the
+    // decoded buffer ends on one, so the file does too.
+    const size_t unit_frames = ns == 1 ? one_column_unit_frames(fmt_) : 1;
+    n -= n % static_cast<long long>(unit_frames);
     if (n <= 0) return 0;
     double *col[2] = {a, c};
     const size_t first = static_cast<size_t>(pos_ - base_);
-    for (size_t i = 0; i < 2; ++i) {
+    for (size_t i = 0; i < ns; ++i) {
         const size_t k = static_cast<size_t>(sigs_[i].skew);
-        for (size_t r = 0; r + k < static_cast<size_t>(ahead); ++r) col[i][r] = buf_[(first + k + r) * 2 + i];
+        for (size_t r = 0; r + k < static_cast<size_t>(ahead); ++r) col[i][r] = buf_[(first + k + r) * ns + i];
     }
-    double *to_a = a + (ahead - sigs_[0].skew), *to_c = c + (ahead - sigs_[1].skew);
-    const size_t frame_bytes = pair_frame_bytes(fmt_);
+    double *to_a = a + (ahead - sigs_[0].skew), *to_c = ns == 2 ? c + (ahead - sigs_[1].skew) : nullptr;
+    const size_t unit_bytes = ns == 1 ? one_column_unit_bytes(fmt_) : pair_frame_bytes(fmt_);
     // Read in pieces that stay in the cache while they are decoded.
-    const size_t piece = std::min<size_t>(static_cast<size_t>(n), 65536);
-    if (bytes_.size() < piece * frame_bytes) bytes_.resize(piece * frame_bytes);
+    const size_t piece_units = std::min<size_t>(static_cast<size_t>(n) / unit_frames, 65536);
+    if (bytes_.size() < piece_units * unit_bytes) bytes_.resize(piece_units * unit_bytes);
     uint32_t sum[2] = {0, 0};
     size_t done = 0;
     while (done < static_cast<size_t>(n)) {
-        const size_t want = std::min(piece, static_cast<size_t>(n) - done);
-        const size_t got = file_->read(bytes_.data(), want * frame_bytes);
-        const size_t whole = got / frame_bytes;
-        decode_pair_columns(fmt_, bytes_.data(), whole, to_a + done, to_c + done, sum);
-        done += whole;
+        const size_t want = std::min(piece_units, (static_cast<size_t>(n) - done) / unit_frames);
+        const size_t got = file_->read(bytes_.data(), want * unit_bytes);
+        const size_t whole = got / unit_bytes;
+        if (ns == 2) decode_pair_columns(fmt_, bytes_.data(), whole, to_a + done, to_c + done, sum);
+        else decode_one_column(fmt_, bytes_.data(), whole * unit_frames, to_a + done, sum[0]);
+        done += whole * unit_frames;
         if (whole < want) {
-            // The file ends (or failed) here: a partial frame waits in the
-            // byte buffer, and next() finds the end as a refill would.
-            byte_fill_ = got - whole * frame_bytes;
-            std::memmove(bytes_.data(), bytes_.data() + whole * frame_bytes, byte_fill_);
+            // The file ends (or failed) here: a partial frame or unit waits
+            // in the byte buffer, and next() finds the end as a refill would.
+            byte_fill_ = got - whole * unit_bytes;
+            std::memmove(bytes_.data(), bytes_.data() + whole * unit_bytes, byte_fill_);
             break;
         }
     }
     // The frames read are below every checked signal's length (a test due
     // stops them), so each such signal's sum takes them all.
     if (sums)
-        for (size_t i = 0; i < 2; ++i)
+        for (size_t i = 0; i < ns; ++i)
             if (sigs_[i].nsamp > pos_) sigs_[i].sum += sum[i];
     if (done == 0) return 0;
     // The frames read ahead now, into the buffer (decoded and checked
@@ -669,18 +677,18 @@ size_t GroupReader::read_pair_columns(double *a, double *c, size_t frames) {
     // the rows they went to.
     const size_t keep = static_cast<size_t>(ahead);
     if (keep > 0) {
-        scratch_.resize(keep * 2);
+        scratch_.resize(keep * ns);
         for (size_t t = 0; t < keep; ++t)
-            for (size_t i = 0; i < 2; ++i) {
+            for (size_t i = 0; i < ns; ++i) {
                 const size_t f = done + t;  // frame of the file, from the old pos_
-                scratch_[t * 2 + i] = f < keep ? buf_[(first + f) * 2 + i]
+                scratch_[t * ns + i] = f < keep ? buf_[(first + f) * ns + i]
                                                : static_cast<int32_t>(col[i][f - static_cast<size_t>(sigs_[i].skew)]);
             }
         std::copy(scratch_.begin(), scratch_.end(), buf_.begin());
     }
     pos_ += static_cast<long>(done);
     base_ = pos_;
-    buf_samples_ = processed_ = keep * 2;
+    buf_samples_ = processed_ = keep * ns;
     return done;
 }
 

@@ -88,16 +88,16 @@ public:
     // signal is absent from the data (a segment without it), or null when
     // every signal is present.
     virtual const uint8_t *absent_signals() const { return nullptr; }
-    // Delivers up to `frames` frames straight into two columns of doubles
-    // (the first signal's samples from a, the second's from c) where the
-    // source can decode them without its frame buffer: no window ready, two
-    // signals of format 212 or 16 (deskewed, where a skew is set). Up to
-    // `frames` rows of both columns may be written, beyond the frames
-    // delivered where a skew is set. The frames delivered need no
-    // checksum test and have the status signal_count(); the file's end, a
-    // checksum due and a partial frame are left to next(). Returns the frames
-    // delivered (0 where the source cannot).
-    virtual size_t read_pair_columns(double *a, double *c, size_t frames) {
+    // Delivers up to `frames` frames straight into columns of doubles (the
+    // first signal's samples from a, the second's from c) where the source
+    // can decode them without its frame buffer: no window ready, one or two
+    // signals of format 212 or 16 (deskewed, where a skew is set; c unused
+    // with one signal). Up to `frames` rows of the columns may be written,
+    // beyond the frames delivered where a skew is set. The frames delivered
+    // need no checksum test and have the status signal_count(); the file's
+    // end, a checksum due and a partial frame (or 212 unit) are left to
+    // next(). Returns the frames delivered (0 where the source cannot).
+    virtual size_t read_columns(double *a, double *c, size_t frames) {
         (void)a;
         (void)c;
         (void)frames;
@@ -143,7 +143,7 @@ public:
     int seek(long frame, unsigned group) override;
     int restart(unsigned group) override;
     bool frames_ahead(long &ok, int &end_status) const override;
-    size_t read_pair_columns(double *a, double *c, size_t frames) override;
+    size_t read_columns(double *a, double *c, size_t frames) override;
     void set_first_signal(unsigned s) { first_signal_ = s; }
     // Changes the deskew of signal i of the group (ignored unless 0 <= k <= max skew).
     bool set_skew(unsigned i, int k);

@@ -494,3 +494,42 @@ TEST(Codec, PairColumnDecodersAgree) {
 }
 
 }  // namespace
+
+// The one-column decoders of one-signal 212 and 16 groups, held to the
+// codecs the same way: every whole number of units (212: two frames in
+// three bytes), the vectorised loads meeting the end of the bytes, sums on
+// top of the one passed in, nothing written beyond the frames.
+TEST(Codec, OneColumnDecodersAgree) {
+    std::mt19937 rng(1216);
+    std::vector<uint8_t> bytes(2 * 90);
+    for (uint8_t &x : bytes) x = static_cast<uint8_t>(rng());
+    bytes[4] = 0x80, bytes[5] = 0x00;   // 212: frame 3 is -2048 (invalid)
+    bytes[6] = 0x00, bytes[7] = 0x80;   // 16: frame 3 is -32768 (invalid)
+    bytes[30] = 0x00, bytes[31] = 0x08;  // 212: frame 20 too (in the second vector step)
+    for (int format : {212, 16}) {
+        const size_t uf = wfdb::one_column_unit_frames(format), ub = wfdb::one_column_unit_bytes(format);
+        for (size_t units = 0; units * ub <= bytes.size(); ++units) {
+            const size_t frames = units * uf;
+            std::vector<uint8_t> b(bytes.begin(), bytes.begin() + static_cast<long>(units * ub));
+            std::vector<int32_t> want(frames);
+            ASSERT_EQ(wfdb::find_sample_codec(format)->decode(b.data(), b.size(), want.data(), frames), frames);
+            uint32_t want_sum = 0xFFFFFFF0u;
+            for (int32_t v : want) want_sum += static_cast<uint32_t>(v);
+            wfdb::map_invalid(*wfdb::find_sample_codec(format), want.data(), want.size());
+            if (format == 212 && frames > 20) ASSERT_EQ(want[3], wfdb::kInvalidSample);
+            if (format == 212 && frames > 20) ASSERT_EQ(want[20], wfdb::kInvalidSample);
+            if (format == 16 && frames > 3) ASSERT_EQ(want[3], wfdb::kInvalidSample);
+            std::vector<double> want_a(frames + 1, 99);
+            for (size_t k = 0; k < frames; ++k) want_a[k] = want[k];
+            for (bool vector : {false, true}) {
+                if (vector && !wfdb::pair_columns_vector_available()) continue;  // no AVX2 here
+                std::vector<double> a(frames + 1, 99);
+                uint32_t sum = 0xFFFFFFF0u;
+                (vector ? wfdb::decode_one_column_vector : wfdb::decode_one_column_portable)(format, b.data(), frames,
+                                                                                             a.data(), sum);
+                EXPECT_EQ(a, want_a) << format << " " << frames << " vector " << vector;
+                EXPECT_EQ(sum, want_sum) << format << " " << frames << " vector " << vector;
+            }
+        }
+    }
+}

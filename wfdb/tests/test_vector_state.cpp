@@ -101,4 +101,20 @@ TEST_F(VectorState, ReadsAndConversionsLeaveTheUpperHalvesClear) {
     EXPECT_EQ(out[63], 2.0);
 }
 
+// One signal of 212 (the same bytes read as 20000 frames: a, -a, ...)
+// decodes into its column as directly.
+TEST_F(VectorState, OneSignalReadLeavesTheUpperHalvesClear) {
+    write_file("one.hea", "one 1 100 20000\npair.dat 212 200 12 0 -1000 0 0 a\n");
+    WFDB_Siginfo si[1];
+    ASSERT_EQ(isigopen(const_cast<char *>("one"), si, 1), 1);
+    WFDB_Sample buffer[1];
+    int status = 0;
+    std::vector<double> m(19000);
+    clear_upper_halves();
+    ASSERT_EQ(wfdb_read_rows(getvec, buffer, m.data(), 19000, 1, 19000, 0, &status, nullptr), 19000);
+    EXPECT_FALSE(upper_halves_in_use()) << "the one-column decode";
+    for (int k : {0, 1, 9998, 18999}) EXPECT_EQ(m[k], (k % 2 ? -1 : 1) * (k / 2 % 2000 - 1000)) << k;
+    EXPECT_EQ(buffer[0], -(18999 / 2 % 2000 - 1000));
+}
+
 }  // namespace
