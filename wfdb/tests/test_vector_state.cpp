@@ -115,6 +115,13 @@ TEST_F(VectorState, OneSignalReadLeavesTheUpperHalvesClear) {
     EXPECT_FALSE(upper_halves_in_use()) << "the one-column decode";
     for (int k : {0, 1, 9998, 18999}) EXPECT_EQ(m[k], (k % 2 ? -1 : 1) * (k / 2 % 2000 - 1000)) << k;
     EXPECT_EQ(buffer[0], -(18999 / 2 % 2000 - 1000));
+
+    const unsigned column = 0;
+    clear_upper_halves();
+    ASSERT_EQ(wfdb_read_columns(getvec, buffer, m.data(), 900, &column, 1, 1, 900, 0, &status), 900);
+    EXPECT_FALSE(upper_halves_in_use()) << "the one-column read in physical units";
+    for (int k : {0, 1, 898, 899}) EXPECT_EQ(m[k], (k % 2 ? -1 : 1) * ((19000 + k) / 2 % 2000 - 1000) / 200.0) << k;
+    EXPECT_EQ(buffer[0], -(19899 / 2 % 2000 - 1000));  // in ADC units, as getvec gives it
 }
 
 }  // namespace
