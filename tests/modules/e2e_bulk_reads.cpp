@@ -72,6 +72,7 @@ const Mode kModes[] = {
 class BulkReads : public ScratchFolderTest {
 protected:
     bool long_record_ = false;
+    long length_ = 0;  // of the record compared, in frames
     // The call sequence for one record in one mode, with the module entries
     // of one path; every outcome and, after some, the next vector the
     // library gives (the input position).
@@ -131,6 +132,8 @@ protected:
             module("(W, 20, 0)", {w, 20, 0});
             // A few rows more than a skew reads ahead, after a seek.
             module("(W, 8, 100)", {w, 8, 100});
+            // From inside one segment of a long record to inside a later one.
+            if (length_ >= 10000) module("(W, 15000, 2500)", {w, 15000, 2500});
             if (w > 1) module("(W-1, 7, 1)", {w - 1, 7, 1});
             module("(W, 0)", {w, 0});
             module("(W, 3) from the position", {w, 3});
@@ -154,6 +157,7 @@ protected:
         wfdbquit();
         const size_t modes = length > 1000000 ? 1 : length > 200000 ? 4 : std::size(kModes);
         long_record_ = length > 1000000;
+        length_ = length;
         for (size_t m = 0; m < modes; ++m) {
             const Mode &mode = kModes[m];
             std::vector<Outcome> a = run(record, mode, plain_getvec, plain_getframe);
@@ -363,6 +367,22 @@ TEST_F(BulkReads, HandMadeRecords) {
     write_file("ms3.dat", fmt16(m3));
     write_file("ms3.hea", "ms3 1 100 700\n" + signal_line("ms3.dat", "16", "200/mV", m3, 1, 0, "V"));
     write_file("ms.hea", "ms/6 3 100 4230\nms_layout 0\n~ 25\nms1 2000\nms2 1500\n~ 5\nms3 700\n");
+    // msb: segments longer than a window: msb1 of two signal files (II
+    // scaled by a whole factor, V by 2/3, ABP in format 80 of the layout's
+    // gain), a gap, msb2 holding V alone whose file ends 1000 frames before
+    // the length the master header gives it, msb1 again
+    write_file("msb_layout.hea", "msb_layout 3 100 0\n~ 0 200/mV 12 0 0 0 0 II\n~ 0 200/mV 12 0 0 0 0 V\n"
+                                 "~ 0 100(-10)/mmHg 12 0 0 0 0 ABP\n");
+    std::vector<int> b1 = samples(9000, 2, 3000, -32768, 9), b1c = samples(9000, 1, 120, -128, 10);
+    write_file("msb1a.dat", fmt16(b1));
+    write_file("msb1c.dat", fmt80(b1c));
+    write_file("msb1.hea", "msb1 3 100 9000\n" + signal_line("msb1a.dat", "16", "100(7)/mV", b1, 2, 0, "II") +
+                               signal_line("msb1a.dat", "16", "300(-2)/mV", b1, 2, 1, "V") +
+                               signal_line("msb1c.dat", "80", "100(-10)/mmHg", b1c, 1, 0, "ABP"));
+    std::vector<int> b2 = samples(5000, 1, 3000, -32768, 11);
+    write_file("msb2.dat", fmt16(b2));
+    write_file("msb2.hea", "msb2 1 100\n" + signal_line("msb2.dat", "16", "200/mV", b2, 1, 0, "V"));
+    write_file("msb.hea", "msb/5 3 100 24300\nmsb_layout 0\n~ 300\nmsb1 9000\nmsb2 6000\nmsb1 9000\n");
     // fx: fixed layout: a segment, a gap, the same segment again; miss: a
     // segment that does not exist
     write_file("fx.hea", "fx/3 2 360 7000\ntwo_a 3000\n~ 1000\ntwo_a 3000\n");
@@ -372,7 +392,7 @@ TEST_F(BulkReads, HandMadeRecords) {
 
     for (const char *record :
          {"two", "cut", "cut1", "cut2", "cut3", "long", "bad", "hr", "sk", "gath", "skg", "skc", "skt", "skn", "o212", "o16",
-          "o212cut", "o16cut", "o212bad", "o16bad", "o212long", "o16long", "o212sk", "empty", "ms", "fx", "miss",
+          "o212cut", "o16cut", "o212bad", "o16bad", "o212long", "o16long", "o212sk", "empty", "ms", "msb", "fx", "miss",
           "none"}) {
         SCOPED_TRACE(record);
         compare(record);

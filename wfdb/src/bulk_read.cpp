@@ -351,6 +351,17 @@ long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buff
                     continue;
                 }
             }
+            if (out) {
+                // A multi-segment record's frames mapped from its segment's
+                // windows straight into the columns.
+                const size_t want = static_cast<size_t>(std::min<unsigned long long>(rows - done, SIZE_MAX));
+                const size_t got = src.read_mapped_columns(out + done, ld, cols, want, buffer);
+                if (got > 0) {
+                    s.in_time += static_cast<long>(got);
+                    done += got;
+                    continue;
+                }
+            }
             int st = 0;
             const int32_t *p = src.next(st);
             std::memcpy(buffer, p, fs * sizeof(int32_t));

@@ -17,6 +17,7 @@ namespace wfdb {
 class InputFile;
 class FlacReader;
 struct SampleCodec;
+struct Columns;
 
 // Status of one frame read: > 0 signals present, -1 end of data, -3
 // unexpected end of file or unopenable segment, -4 checksum mismatch.
@@ -101,6 +102,22 @@ public:
         (void)a;
         (void)c;
         (void)frames;
+        return 0;
+    }
+
+    // Delivers up to `frames` frames straight into the columns of a
+    // column-major double matrix (as store_frames stores them, `c` picking
+    // and converting) where the source maps them from windows its own
+    // readers hold ready (a multi-segment record), the last frame also into
+    // `last`. The frames delivered need no checks and have a status above 0.
+    // Returns the frames delivered (0 where the source cannot; next() then
+    // reads on).
+    virtual size_t read_mapped_columns(double *out, size_t ld, const Columns &c, size_t frames, int32_t *last) {
+        (void)out;
+        (void)ld;
+        (void)c;
+        (void)frames;
+        (void)last;
         return 0;
     }
 
@@ -224,6 +241,7 @@ public:
     long certain_frames() const override;
     long stated_frames() const override { return total_ > pos_ ? total_ - pos_ : 0; }
     const uint8_t *absent_signals() const override { return any_absent_ ? absent_.data() : nullptr; }
+    size_t read_mapped_columns(double *out, size_t ld, const Columns &c, size_t frames, int32_t *last) override;
     const std::vector<SignalSpec> &signals() const { return layout_; }
     long total_length() const { return total_; }
     bool variable_layout() const { return variable_; }
@@ -270,6 +288,7 @@ private:
     std::vector<const int32_t *> block_cur_, block_end_;  // group windows while mapping
     unsigned record_nsig_ = 0;     // signals of the record (each segment is opened for them)
     bool identity_ = false;        // the segment frame is the record frame (one group, no mapping)
+    bool leave_windows_ = false;   // the next frame read leaves the group windows to read_mapped_columns
     std::vector<uint8_t> absent_;  // per layout signal, for the current segment
     bool any_absent_ = false;
     bool failed_ = false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,6 +15,7 @@
 
 #include "input_source.hpp"
 #include "instance.hpp"
+#include "vector_conversions.hpp"
 #include "wfdb/wfdb.h"
 
 namespace wfdb {
@@ -37,6 +39,83 @@ inline int32_t rescale(int32_t v, double factor, double shift) {
     if (y > INT_MAX) y = INT_MAX;
     if (y < INT_MIN) y = INT_MIN;
     return static_cast<int32_t>(y);
+}
+
+// n samples of one segment signal (x, x + xs, ...) onto the layout's gain
+// and baseline as rescale() maps each (copied where nothing is rescaled)
+// into o, o + os, ...: int32 frames for a window, or doubles for a column of
+// a bulk read, the same values either way.
+template <typename Out>
+void map_samples(const int32_t *x, size_t xs, size_t n, bool scale, double factor, double shift, Out *o, size_t os) {
+    if (!scale) {
+        for (size_t j = 0; j < n; ++j) o[j * os] = x[j * xs];
+        return;
+    }
+    if (std::fabs(factor) < 1048576.0 && std::fabs(shift) < 1099511627776.0 &&
+        factor == std::floor(factor) && shift == std::floor(shift)) {
+        // Whole factor and shift: v * factor + shift is exact in a double
+        // and so the nearest integer itself, computed in integers.
+        const int64_t f = static_cast<int64_t>(factor), a = static_cast<int64_t>(shift);
+        size_t j = 0;
+#if defined(__SSE2__)
+        // Two at a time in doubles, where the products are as exact.
+        const __m128d fd = _mm_set1_pd(factor), ad = _mm_set1_pd(shift);
+        const __m128d hi = _mm_set1_pd(INT_MAX), lo = _mm_set1_pd(INT_MIN);
+        if constexpr (std::is_same<Out, double>::value) {
+            // Into doubles the clamped sum is the value itself (a whole
+            // number within the int range), invalid samples kept.
+            const __m128d invalid = _mm_set1_pd(WFDB_INVALID_SAMPLE);
+            for (; j + 2 <= n; j += 2) {
+                const __m128d v = _mm_set_pd(x[(j + 1) * xs], x[j * xs]);
+                const __m128d y = _mm_max_pd(_mm_min_pd(_mm_add_pd(_mm_mul_pd(v, fd), ad), hi), lo);
+                const __m128d keep = _mm_cmpeq_pd(v, invalid);
+                const __m128d r = _mm_or_pd(_mm_and_pd(keep, v), _mm_andnot_pd(keep, y));
+                _mm_storel_pd(o + j * os, r);
+                _mm_storeh_pd(o + (j + 1) * os, r);
+            }
+        }
+        for (; j + 2 <= n; j += 2) {
+            const int32_t v0 = x[j * xs], v1 = x[(j + 1) * xs];
+            __m128d y = _mm_add_pd(_mm_mul_pd(_mm_set_pd(v1, v0), fd), ad);
+            __m128i r = _mm_cvttpd_epi32(_mm_max_pd(_mm_min_pd(y, hi), lo));
+            const int32_t r0 = _mm_cvtsi128_si32(r), r1 = _mm_cvtsi128_si32(_mm_srli_si128(r, 4));
+            o[j * os] = v0 == WFDB_INVALID_SAMPLE ? v0 : r0;
+            o[(j + 1) * os] = v1 == WFDB_INVALID_SAMPLE ? v1 : r1;
+        }
+#endif
+        for (; j < n; ++j) {
+            const int32_t v = x[j * xs];
+            const int64_t y = std::min<int64_t>(std::max<int64_t>(v * f + a, INT_MIN), INT_MAX);
+            o[j * os] = v == WFDB_INVALID_SAMPLE ? v : static_cast<int32_t>(y);
+        }
+        return;
+    }
+    size_t j = 0;
+#if defined(__SSE2__)
+    // Two at a time: the same products and sums in doubles,
+    // the floor by truncation less one where it rounded up;
+    // a pair with a value beyond the int range (or invalid)
+    // is left to rescale().
+    const __m128d fd = _mm_set1_pd(factor), sd = _mm_set1_pd(shift), half = _mm_set1_pd(0.5);
+    const __m128d hi = _mm_set1_pd(2147483648.0), lo = _mm_set1_pd(-2147483648.0);
+    for (; j + 2 <= n; j += 2) {
+        const int32_t v0 = x[j * xs], v1 = x[(j + 1) * xs];
+        const __m128d y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set_pd(v1, v0), fd), sd), half);
+        const __m128d inside = _mm_and_pd(_mm_cmplt_pd(y, hi), _mm_cmpgt_pd(y, lo));
+        if (_mm_movemask_pd(inside) != 3 || v0 == WFDB_INVALID_SAMPLE || v1 == WFDB_INVALID_SAMPLE) {
+            o[j * os] = rescale(v0, factor, shift);
+            o[(j + 1) * os] = rescale(v1, factor, shift);
+            continue;
+        }
+        __m128i t = _mm_cvttpd_epi32(y);
+        const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(t), y);
+        // The comparison's all-ones lanes (64 bits) as -1 in the two low 32-bit lanes.
+        t = _mm_add_epi32(t, _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 3, 2, 0)));
+        o[j * os] = _mm_cvtsi128_si32(t);
+        o[(j + 1) * os] = _mm_cvtsi128_si32(_mm_srli_si128(t, 4));
+    }
+#endif
+    for (; j < n; ++j) o[j * os] = rescale(x[j * xs], factor, shift);
 }
 
 }  // namespace
@@ -283,67 +362,8 @@ const int32_t *SegmentedReader::map_block(int &status) {
                 const size_t g = static_cast<size_t>(m.group);
                 const size_t gfs = static_cast<size_t>(groups_[g]->frame_size());
                 const int32_t *in = cur[g] + m.group_pos;
-                for (; k < m.count; ++k) {
-                    int32_t *o = out + p + k;
-                    const int32_t *x = in + k;
-                    if (!m.scale) {
-                        for (size_t j = 0; j < n; ++j) o[j * fs] = x[j * gfs];
-                        continue;
-                    }
-                    const double factor = m.factor, shift = m.shift;
-                    if (std::fabs(factor) < 1048576.0 && std::fabs(shift) < 1099511627776.0 &&
-                        factor == std::floor(factor) && shift == std::floor(shift)) {
-                        // Whole factor and shift: v * factor + shift is exact in a double
-                        // and so the nearest integer itself, computed in integers.
-                        const int64_t f = static_cast<int64_t>(factor), a = static_cast<int64_t>(shift);
-                        size_t j = 0;
-#if defined(__SSE2__)
-                        // Two at a time in doubles, where the products are as exact.
-                        const __m128d fd = _mm_set1_pd(factor), ad = _mm_set1_pd(shift);
-                        const __m128d hi = _mm_set1_pd(INT_MAX), lo = _mm_set1_pd(INT_MIN);
-                        for (; j + 2 <= n; j += 2) {
-                            const int32_t v0 = x[j * gfs], v1 = x[(j + 1) * gfs];
-                            __m128d y = _mm_add_pd(_mm_mul_pd(_mm_set_pd(v1, v0), fd), ad);
-                            __m128i r = _mm_cvttpd_epi32(_mm_max_pd(_mm_min_pd(y, hi), lo));
-                            const int32_t r0 = _mm_cvtsi128_si32(r), r1 = _mm_cvtsi128_si32(_mm_srli_si128(r, 4));
-                            o[j * fs] = v0 == WFDB_INVALID_SAMPLE ? v0 : r0;
-                            o[(j + 1) * fs] = v1 == WFDB_INVALID_SAMPLE ? v1 : r1;
-                        }
-#endif
-                        for (; j < n; ++j) {
-                            const int32_t v = x[j * gfs];
-                            const int64_t y = std::min<int64_t>(std::max<int64_t>(v * f + a, INT_MIN), INT_MAX);
-                            o[j * fs] = v == WFDB_INVALID_SAMPLE ? v : static_cast<int32_t>(y);
-                        }
-                        continue;
-                    }
-                    size_t j = 0;
-#if defined(__SSE2__)
-                    // Two at a time: the same products and sums in doubles,
-                    // the floor by truncation less one where it rounded up;
-                    // a pair with a value beyond the int range (or invalid)
-                    // is left to rescale().
-                    const __m128d fd = _mm_set1_pd(factor), sd = _mm_set1_pd(shift), half = _mm_set1_pd(0.5);
-                    const __m128d hi = _mm_set1_pd(2147483648.0), lo = _mm_set1_pd(-2147483648.0);
-                    for (; j + 2 <= n; j += 2) {
-                        const int32_t v0 = x[j * gfs], v1 = x[(j + 1) * gfs];
-                        const __m128d y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set_pd(v1, v0), fd), sd), half);
-                        const __m128d inside = _mm_and_pd(_mm_cmplt_pd(y, hi), _mm_cmpgt_pd(y, lo));
-                        if (_mm_movemask_pd(inside) != 3 || v0 == WFDB_INVALID_SAMPLE || v1 == WFDB_INVALID_SAMPLE) {
-                            o[j * fs] = rescale(v0, factor, shift);
-                            o[(j + 1) * fs] = rescale(v1, factor, shift);
-                            continue;
-                        }
-                        __m128i t = _mm_cvttpd_epi32(y);
-                        const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(t), y);
-                        // The comparison's all-ones lanes (64 bits) as -1 in the two low 32-bit lanes.
-                        t = _mm_add_epi32(t, _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 3, 2, 0)));
-                        o[j * fs] = _mm_cvtsi128_si32(t);
-                        o[(j + 1) * fs] = _mm_cvtsi128_si32(_mm_srli_si128(t, 4));
-                    }
-#endif
-                    for (; j < n; ++j) o[j * fs] = rescale(x[j * gfs], factor, shift);
-                }
+                for (; k < m.count; ++k)
+                    map_samples(in + k, gfs, n, m.scale, m.factor, m.shift, out + p + k, fs);
             }
             for (; k < spf; ++k)
                 for (size_t j = 0; j < n; ++j) out[j * fs + static_cast<size_t>(p + k)] = WFDB_INVALID_SAMPLE;
@@ -358,6 +378,56 @@ const int32_t *SegmentedReader::map_block(int &status) {
         groups_[g]->return_window(cur[g] + n * gfs, end[g]);
     }
     return nullptr;
+}
+
+// The frames that every group of the segment holds ready, mapped column by
+// column straight into the matrix: the values map_block would give them.
+size_t SegmentedReader::read_mapped_columns(double *out, size_t ld, const Columns &c, size_t frames, int32_t *last) {
+    // A bulk read goes on here: the next frame it reads through next() (the
+    // first of a segment it reaches too) leaves the groups' windows for the
+    // columns rather than mapping them as frames. A read of another kind
+    // after it maps one frame at a time once, with the same values.
+    leave_windows_ = true;
+    if (failed_ || !seg_open_ || seg_null_ || identity_ || cur_ < end_ || groups_.empty() || frames == 0 ||
+        frame_size_ != static_cast<int>(nsig_))
+        return 0;
+    const size_t ng = groups_.size();
+    std::vector<const int32_t *> &cur = block_cur_, &end = block_end_;
+    cur.assign(ng, nullptr);
+    end.assign(ng, nullptr);
+    size_t n = frames;
+    for (size_t g = 0; g < ng; ++g) {
+        int st = 0;
+        groups_[g]->take_window(cur[g], end[g], st);
+        const size_t gfs = static_cast<size_t>(groups_[g]->frame_size());
+        n = std::min(n, gfs ? static_cast<size_t>(end[g] - cur[g]) / gfs : 0);
+    }
+    if (n > 0) {
+        // One layout signal's n values (every layout signal has one sample a
+        // frame here) from `first` frames on, into o, o + os, ...
+        auto map_signal = [&](size_t i, size_t first, size_t count, auto *o, size_t os) {
+            const Mapping &m = maps_[i][0];
+            if (m.from < 0 || m.count == 0) {
+                for (size_t j = 0; j < count; ++j) o[j * os] = WFDB_INVALID_SAMPLE;
+                return;
+            }
+            const size_t g = static_cast<size_t>(m.group);
+            const size_t gfs = static_cast<size_t>(groups_[g]->frame_size());
+            map_samples(cur[g] + first * gfs + m.group_pos, gfs, count, m.scale, m.factor, m.shift, o, os);
+        };
+        for (unsigned k = 0; k < c.width; ++k) {
+            double *o = out + static_cast<size_t>(k) * ld;
+            map_signal(c.pick ? c.pick[k] : k, 0, n, o, 1);
+            if (c.cal) to_physical_in_place(o, n, c.cal[k]);
+        }
+        for (size_t i = 0; i < layout_.size(); ++i) map_signal(i, n - 1, 1, last + i, 1);
+        pos_ += static_cast<long>(n);
+    }
+    for (size_t g = 0; g < ng; ++g) {
+        const size_t gfs = static_cast<size_t>(groups_[g]->frame_size());
+        groups_[g]->return_window(cur[g] + n * gfs, end[g]);
+    }
+    return n;
 }
 
 // The current segment's data ended before the frame being read (pos_ - 1):
@@ -469,7 +539,8 @@ const int32_t *SegmentedReader::next_slow(int &status) {
             p += spf;
         }
         block_holds_mapped_ = true;
-        map_block(status);
+        if (leave_windows_) leave_windows_ = false;
+        else map_block(status);
         return frame_.data();
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,8 @@
 
 #include "instance.hpp"
 #include <wfdb/wfdb.h>
+#define VORD_EXTENSIONS_REQUIRED  // the bulk reads are ours
+#include <wfdb/vord_extensions.h>
 
 using wfdb::instance;
 
@@ -961,6 +964,78 @@ TEST_F(Input, MultiSegmentVariableLayoutRescalesInBlocks) {
             ASSERT_EQ(r[1], floor_half(5LL * b[i] + 1)) << i;  // floor(2.5 b + 0.5)
             ASSERT_EQ(r[2], clamp(4LL * c[i])) << i;
         }
+        wfdbquit();
+    }
+}
+
+// The bulk reads map a multi-segment record's segments column by column:
+// the rows (in ADC units, and picked in physical units), the last read held
+// in the buffer and the position afterwards are those of getvec one call at
+// a time. Segments of two signal files each (whole and fractional gain
+// factors, products beyond the int range), one holding a single signal of
+// the layout's own gain (the others absent), gaps between; the reads start
+// and end inside segments, over more frames than a window holds.
+TEST_F(Input, MultiSegmentBulkReadsGiveTheRowsOfGetvec) {
+    const int n = 9000, I = WFDB_INVALID_SAMPLE;
+    std::vector<int> ab, b_only;
+    Bytes c_bytes;
+    for (int i = 0; i < n; ++i) {
+        ab.push_back(i % 97 == 3 ? I : (i * 37) % 2001 - 1000);
+        ab.push_back(i % 89 == 5 ? I : (i * 53) % 2003 - 1001);
+        b_only.push_back(i % 83 == 1 ? I : (i * 29) % 4001 - 2000);
+        const int c = i % 4 == 0 ? (1 << 30) + i : i % 4 == 1 ? -(1 << 30) - i : i % 31 == 2 ? I : i - 1500;
+        for (int k = 0; k < 4; ++k) c_bytes.push_back(static_cast<unsigned char>((static_cast<unsigned>(c) >> (8 * k)) & 0xff));
+    }
+    write16("bka.dat", ab);
+    write("bkc.dat", c_bytes);
+    write16("bkb.dat", b_only);
+    write("bklay.hea", "bklay 3 100 0\n~ 0 200(5) 16 0 0 0 0 A\n~ 0 250 16 0 0 0 0 B\n~ 0 400 32 0 0 0 0 C\n");
+    write("bk1.hea", "bk1 3 100 9000\nbka.dat 16 100(10) 16 0 0 0 0 A\nbka.dat 16 100 16 0 0 0 0 B\n"
+                     "bkc.dat 32 100 32 0 0 0 0 C\n");
+    write("bk2.hea", "bk2 1 100 9000\nbkb.dat 16 250 16 0 0 0 0 B\n");
+    write("bk.hea", "bk/6 3 100 27370\nbklay 0\n~ 50\nbk1 9000\nbk2 9000\n~ 320\nbk1 9000\n");
+    const long from = 1234, rows = 27370 - 777 - from;
+    std::vector<double> want(static_cast<size_t>(rows) * 3), want_phys(static_cast<size_t>(rows) * 2);
+    std::vector<WFDB_Sample> v(3), next_plain(3);
+    ASSERT_EQ(open("bk"), 3);
+    ASSERT_EQ(isigsettime(from), 0);
+    for (long j = 0; j < rows; ++j) {
+        ASSERT_GT(getvec(v.data()), 0) << j;
+        for (size_t k = 0; k < 3; ++k) want[k * static_cast<size_t>(rows) + static_cast<size_t>(j)] = v[k];
+        want_phys[static_cast<size_t>(j)] = v[2] == I ? NAN : aduphys(2, v[2]);
+        want_phys[static_cast<size_t>(rows + j)] = v[0] == I ? NAN : aduphys(0, v[0]);
+    }
+    const std::vector<WFDB_Sample> last_plain = v;
+    ASSERT_GT(getvec(next_plain.data()), 0);
+    auto same_bits = [](const std::vector<double> &a, const std::vector<double> &b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    };
+    const unsigned picks[2] = {2, 0};
+    for (int physical = 0; physical < 3; ++physical) {
+        SCOPED_TRACE(physical);
+        ASSERT_EQ(open("bk"), 3);
+        ASSERT_EQ(isigsettime(from), 0);
+        std::vector<WFDB_Sample> buffer(3, 12345);
+        std::vector<double> got(static_cast<size_t>(rows) * (physical == 0 ? 3 : 2));
+        int status = 0;
+        const long long made =
+            physical == 0 ? wfdb_read_rows(getvec, buffer.data(), got.data(), rows, 3, rows, 0, &status, nullptr)
+                          : wfdb_read_columns(getvec, buffer.data(), got.data(), rows, picks, 2, physical == 2, rows, 0,
+                                              &status);
+        ASSERT_EQ(made, rows);
+        EXPECT_EQ(status, 1);
+        if (physical == 2) {
+            EXPECT_TRUE(same_bits(got, want_phys));
+        } else if (physical == 1) {
+            std::vector<double> picked(want.begin() + 2 * rows, want.end());
+            picked.insert(picked.end(), want.begin(), want.begin() + rows);
+            EXPECT_TRUE(same_bits(got, picked));
+        } else {
+            EXPECT_TRUE(same_bits(got, want));
+        }
+        EXPECT_EQ(buffer, last_plain);
+        ASSERT_GT(getvec(v.data()), 0);
+        EXPECT_EQ(v, next_plain);  // the position afterwards
         wfdbquit();
     }
 }
