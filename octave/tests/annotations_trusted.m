@@ -5,28 +5,6 @@
 % annotators and settings are left as found. The fixtures are MIT
 % annotation words written byte by byte.
 
-%!function err = raised (f)
-%!  err = struct ('message', '', 'identifier', '');
-%!  try
-%!    f ();
-%!  catch e
-%!    err = struct ('message', e.message, 'identifier', e.identifier);
-%!  end
-%!endfunction
-
-%!function old = set_afreq (f)
-%!  % The annotation time resolution (vord_libstate's fifth number).
-%!  s = vord_libstate ();
-%!  old = s{1}(5);
-%!  s{1}(5) = f;
-%!  vord_libstate (s);
-%!endfunction
-
-%!function names = listing (folder)
-%!  [~, out] = system (sprintf ('cd "%s" && find . -mindepth 1 | sort', folder));
-%!  names = strsplit (strtrim (out), "\n");
-%!endfunction
-
 %!function b = words (w)
 %!  % 16-bit MIT words, little-endian.
 %!  w = double (w(:).');
@@ -73,22 +51,22 @@
 %!   setfield(ok, 'aux', {'a'; repmat('x', 1, 255)}),      'ANN.aux texts must have at most 254 characters'
 %!   struct('sample', [1; 2], 'mnemonic', {{'N'; 'QQ'}}),  'ANN.mnemonic: no annotation code has the mnemonic ''QQ'''
 %! };
-%! before = listing (pwd);
+%! before = fixtures ('listing', pwd);
 %! for i = 1:rows (cases)
-%!   err = raised (@() vord_write_annotations ('keep', 'atr', cases{i, 1}));
+%!   err = fixtures ('raised', @() vord_write_annotations ('keep', 'atr', cases{i, 1}));
 %!   assert (strcmp (err.identifier, 'vord:write_annotations:badArgument'), 'case %d: %s', i, err.message);
 %!   assert (! isempty (strfind (err.message, ['vord_write_annotations: ' cases{i, 2}])), ...
 %!           'case %d: %s', i, err.message);
 %!   assert (fixtures ('read', 'keep.atr'), keep);
-%!   assert (isequal (listing (pwd), before), 'case %d: a file was made', i);
+%!   assert (isequal (fixtures ('listing', pwd), before), 'case %d: a file was made', i);
 %!   assert (vord_annotators (), [0 0]);
 %! end
 %! names = {'keep', 'a.b';  'keep', '../x';  'keep', '';  'k.p', 'atr';  'sub/', 'atr'};
 %! for i = 1:rows (names)
-%!   err = raised (@() vord_write_annotations (names{i, :}, ok));
+%!   err = fixtures ('raised', @() vord_write_annotations (names{i, :}, ok));
 %!   assert (strcmp (err.identifier, 'vord:write_annotations:badArgument'), 'name %d: %s', i, err.message);
 %! end
-%! assert (isequal (listing (pwd), before));
+%! assert (isequal (fixtures ('listing', pwd), before));
 %! % Kept: chan 0 to 255, subtype and num -128 to 127 are stored as given (MIT
 %! % words: SUB 61, CHN 62, NUM 60 carry the byte), annotations out of order
 %! % come back in the file's order, and none is lost.
@@ -128,7 +106,7 @@
 %!   cases = {'sub/r', 'sub';  '../up/r', '../up';  fullfile(top, 'abs', 'r'), fullfile(top, 'abs')};
 %!   for i = 1:rows (cases)
 %!     vord_write_annotations (cases{i, 1}, 'atr', struct ('sample', [2; 5] * i, 'code', [1; 5]));
-%!     got = listing (cases{i, 2});
+%!     got = fixtures ('listing', cases{i, 2});
 %!     assert (any (strcmp (got, './r.atr')) && ! any (strncmp (got, './.', 3)), 'case %d', i);
 %!     here = cd (cases{i, 2});
 %!     A = read_all ('r', 'atr');
@@ -155,7 +133,7 @@
 %! VORD_wfdbquit ();
 %! VORD_isigopen ('in');
 %! VORD_annopen ('+in', struct ('name', 'mine', 'stat', 'WFDB_WRITE'));
-%! old = set_afreq (90);
+%! old = fixtures ('set_afreq', 90);
 %! state = @() {VORD_strtim('1:00'), VORD_sampfreq(), VORD_getifreq(), vord_libstate(), vord_annotators()};
 %! before = state ();
 %! vord_write_annotations ('w250', 'atr', struct ('sample', [1; 2], 'code', [1; 1]));
@@ -164,10 +142,10 @@
 %! assert (state (), before);
 %! assert (VORD_getvec (1, 2), [5; 6]);
 %! VORD_putann (0, struct ('time', 1, 'anntyp', 1, 'subtyp', 0, 'chan', 0, 'num', 0, 'aux', ''));
-%! assert (isempty (raised (@() VORD_wfdbquit ()).message));
+%! assert (isempty (fixtures ('raised', @() VORD_wfdbquit ()).message));
 %! assert (numel (read_all ('in', 'mine')), 1);
 %! assert ([read_all('w250', 'atr').time], [1 2]);
-%! set_afreq (old);
+%! fixtures ('set_afreq', old);
 
 %!testif ; fixtures ('can_mount')
 %! % A full disk: vord:write_annotations:failed, the old file kept whole, no
@@ -176,13 +154,13 @@
 %! unwind_protect
 %!   keep = fixture ('small/keep.atr', 75);
 %!   n = 40000;
-%!   err = raised (@() vord_write_annotations ('small/keep', 'atr', struct ('sample', (1:n)', 'code', ones (n, 1))));
+%!   err = fixtures ('raised', @() vord_write_annotations ('small/keep', 'atr', struct ('sample', (1:n)', 'code', ones (n, 1))));
 %!   assert (err.identifier, 'vord:write_annotations:failed');
 %!   assert (! isempty (strfind (err.message, 'No space left on device')), err.message);
-%!   assert (listing ('small'), {'./keep.atr'});
+%!   assert (fixtures ('listing', 'small'), {'./keep.atr'});
 %!   assert (fixtures ('read', 'small/keep.atr'), keep);
 %!   assert (vord_annotators (), [0 0]);
-%!   assert (isempty (raised (@() VORD_wfdbquit ()).message));
+%!   assert (isempty (fixtures ('raised', @() VORD_wfdbquit ()).message));
 %! unwind_protect_cleanup
 %!   VORD_wfdbquit ();
 %!   fixtures ('unmount', mnt);

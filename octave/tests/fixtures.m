@@ -13,6 +13,12 @@
 %   MNT = fixtures('mount_small', KB)  mounts a KB-kilobyte tmpfs at ./small
 %                                 (a full disk for the write-failure tests)
 %   fixtures('unmount', MNT)      unmounts it and removes the folder
+%   ERR = fixtures('raised', F)  calls F; ERR has the message and identifier
+%                                 of what it raised (both '' when nothing)
+%   OLD = fixtures('set_afreq', F) sets the annotation time resolution (the
+%                                 fifth number of vord_libstate); OLD was it
+%   NAMES = fixtures('listing', FOLDER)  every name in FOLDER and below,
+%                                 hidden ones included, sorted
 %   OUT = fixtures('child', CODE) runs CODE as a script in a fresh Octave with
 %                                 the modules on its path, in the current
 %                                 folder; OUT is what it printed, and a
@@ -48,6 +54,21 @@ function out = fixtures(what, arg)
       fclose(f);
     case 'child'
       out = run_child(arg);
+    case 'raised'
+      out = struct('message', '', 'identifier', '');
+      try
+        arg();
+      catch e
+        out = struct('message', e.message, 'identifier', e.identifier);
+      end
+    case 'set_afreq'
+      s = vord_libstate();
+      out = s{1}(5);
+      s{1}(5) = arg;
+      vord_libstate(s);
+    case 'listing'
+      [~, text] = system(sprintf('cd "%s" && find . -mindepth 1 | sort', arg));
+      out = strsplit(strtrim(text), "\n");
     case 'can_mount'
       out = can_mount();
     case 'mount_small'

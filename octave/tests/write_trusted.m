@@ -6,29 +6,6 @@
 % this one reads it), and the caller's library state. The fixtures are
 % written byte by byte from the formats.
 
-%!function err = raised (f)
-%!  err = struct ('message', '', 'identifier', '');
-%!  try
-%!    f ();
-%!  catch e
-%!    err = struct ('message', e.message, 'identifier', e.identifier);
-%!  end
-%!endfunction
-
-%!function old = set_afreq (f)
-%!  % The annotation time resolution (vord_libstate's fifth number).
-%!  s = vord_libstate ();
-%!  old = s{1}(5);
-%!  s{1}(5) = f;
-%!  vord_libstate (s);
-%!endfunction
-
-%!function names = listing (folder)
-%!  % Every name in FOLDER and below, hidden ones included.
-%!  [~, out] = system (sprintf ('cd "%s" && find . -mindepth 1 | sort', folder));
-%!  names = strsplit (strtrim (out), "\n");
-%!endfunction
-
 %!function put (file, bytes)
 %!  f = fopen (file, 'w');
 %!  fwrite (f, bytes, 'uint8');
@@ -124,8 +101,8 @@
 %! }];
 %! for i = 1:rows (cases)
 %!   [fmt, X, opts, want] = deal (cases{i, :});
-%!   before = listing (pwd);
-%!   err = raised (@() vord_write ('lim', X, 100, 'format', fmt, opts{:}));
+%!   before = fixtures ('listing', pwd);
+%!   err = fixtures ('raised', @() vord_write ('lim', X, 100, 'format', fmt, opts{:}));
 %!   if (isempty (want))
 %!     assert (isempty (err.message), 'case %d: %s', i, err.message);
 %!     physical = isempty (opts) || ! strcmp (opts{1}, 'physical');
@@ -141,7 +118,7 @@
 %!   else
 %!     assert (strcmp (err.identifier, 'vord:write:badArgument'), 'case %d: %s', i, err.message);
 %!     assert (! isempty (strfind (err.message, want)), 'case %d: %s', i, err.message);
-%!     assert (isequal (listing (pwd), before), 'case %d: a file was made', i);
+%!     assert (isequal (fixtures ('listing', pwd), before), 'case %d: a file was made', i);
 %!   end
 %! end
 
@@ -172,13 +149,13 @@
 %!   {[1; 2], 100, 'gain', pi},                         '''gain'' (3.1415926535897931) has more digits'
 %!   {zeros(5, 0), 100},                                'X has 5 rows but no columns'
 %! };
-%! before = listing (pwd);
+%! before = fixtures ('listing', pwd);
 %! for i = 1:rows (cases)
-%!   err = raised (@() vord_write ('w2', cases{i, 1}{:}));
+%!   err = fixtures ('raised', @() vord_write ('w2', cases{i, 1}{:}));
 %!   assert (strcmp (err.identifier, 'vord:write:badArgument'), 'case %d: %s', i, err.message);
 %!   assert (! isempty (strfind (err.message, ['vord_write: ' cases{i, 2}])), 'case %d: %s', i, err.message);
 %! end
-%! assert (listing (pwd), before);
+%! assert (fixtures ('listing', pwd), before);
 %! % Kept exactly: info lines one by one, units and descriptions with what a
 %! % header holds, the counter frequency, calibration and the base time.
 %! vord_write ('kept', [1 2; 3 4], 360, 'info', {sprintf('l1\nX'), 'l3'}, 'units', {'µV', 'a/b'}, ...
@@ -207,7 +184,7 @@
 %!   for i = 1:rows (cases)
 %!     X = [1 -2; 3 4; 5 6] * i;
 %!     vord_write (cases{i, 1}, X, 100, 'physical', false);
-%!     got = listing (cases{i, 2});
+%!     got = fixtures ('listing', cases{i, 2});
 %!     assert (all (ismember ({'./x.dat', './x.hea'}, got)), 'case %d', i);
 %!     assert (! any (strncmp (got, './.', 3)), 'case %d: staging left', i);
 %!     here = cd (cases{i, 2});
@@ -222,7 +199,7 @@
 %!   end
 %!   bad = {'a.b', 'sub/', 'x y', 'sub/a+b', ''};
 %!   for i = 1:numel (bad)
-%!     err = raised (@() vord_write (bad{i}, [1; 2], 100));
+%!     err = fixtures ('raised', @() vord_write (bad{i}, [1; 2], 100));
 %!     assert (strcmp (err.identifier, 'vord:write:badArgument'), 'name %d: %s', i, err.message);
 %!     assert (! isempty (strfind (err.message, 'RECORD')), err.message);
 %!   end
@@ -242,7 +219,7 @@
 %! VORD_wfdbquit ();
 %! S = VORD_isigopen ('in');
 %! VORD_annopen ('+in', struct ('name', 'mine', 'stat', 'WFDB_WRITE'));
-%! old = set_afreq (90);
+%! old = fixtures ('set_afreq', 90);
 %! state = @() {VORD_strtim('1:00'), VORD_mstimstr(0), VORD_getcfreq(), VORD_getbasecount(), vord_libstate()};
 %! before = state ();
 %! assert (before(1:2), {21600, '[08:00:00.000 03/04/2020]'});
@@ -250,20 +227,20 @@
 %! assert (state (), before);
 %! vord_write ('w100', [1; 2; 3], 100);   % without a base time
 %! assert (state (), before);
-%! err = raised (@() vord_write ('w100', [1; 2], 100, 'gain', 1e9));
+%! err = fixtures ('raised', @() vord_write ('w100', [1; 2], 100, 'gain', 1e9));
 %! assert (state (), before);
 %! assert (VORD_getvec (1, 2), [5; 6]);
 %! VORD_putann (0, struct ('time', 1, 'anntyp', 1, 'subtyp', 0, 'chan', 0, 'num', 0, 'aux', ''));
 %! VORD_oannclose (0);
 %! % A write that fails in the library: refused by the header writer.
 %! mkdir ('ro.hea');   % the header cannot take the place of a folder
-%! err = raised (@() vord_write ('ro', [1; 2], 100));
+%! err = fixtures ('raised', @() vord_write ('ro', [1; 2], 100));
 %! assert (err.identifier, 'vord:write:failed');
 %! assert (! isempty (strfind (err.message, 'record ''ro'' could not be written')), err.message);
 %! assert (exist ('ro.hea', 'dir') == 7 && ! exist ('ro.dat', 'file'));
 %! assert (state (), before);
-%! assert (isempty (raised (@() VORD_wfdbquit ()).message));
-%! set_afreq (old);
+%! assert (isempty (fixtures ('raised', @() VORD_wfdbquit ()).message));
+%! fixtures ('set_afreq', old);
 
 %!testif ; fixtures ('can_mount')
 %! % A full disk while a record is replaced: the write raises
@@ -276,12 +253,12 @@
 %!   before = {fixtures('read', 'small/rec.hea'), fixtures('read', 'small/rec.dat')};
 %!   for fmt = [16 212 516]
 %!     big = mod ((0:39999)' * [5 11], 3001) - 1500;
-%!     err = raised (@() vord_write ('small/rec', big, 250, 'physical', false, 'format', fmt));
+%!     err = fixtures ('raised', @() vord_write ('small/rec', big, 250, 'physical', false, 'format', fmt));
 %!     assert (err.identifier, 'vord:write:failed');
 %!     assert (! isempty (strfind (err.message, 'No space left on device')), err.message);
-%!     assert (listing ('small'), {'./rec.dat', './rec.hea'});
+%!     assert (fixtures ('listing', 'small'), {'./rec.dat', './rec.hea'});
 %!     assert ({fixtures('read', 'small/rec.hea'), fixtures('read', 'small/rec.dat')}, before);
-%!     assert (isempty (raised (@() VORD_wfdbquit ()).message));
+%!     assert (isempty (fixtures ('raised', @() VORD_wfdbquit ()).message));
 %!   end
 %!   cd ('small');
 %!   VORD_isigopen ('rec');
@@ -357,7 +334,7 @@
 %!   waitpid (pid);
 %!   assert (is_whole (1, fixtures ('read', 'rr.hea')) && is_whole (2, fixtures ('read', 'rr.dat')));
 %!   VORD_wfdbquiet ();
-%!   err = raised (@() VORD_getvec (numel (VORD_isigopen ('rr'))));
+%!   err = fixtures ('raised', @() VORD_getvec (numel (VORD_isigopen ('rr'))));
 %!   VORD_wfdbverbose ();
 %!   if (isempty (err.message))
 %!     S = VORD_isigopen ('rr');
