@@ -295,11 +295,14 @@ std::unique_ptr<InputFile> open_local(const std::string &name, size_t buffer_byt
     return std::make_unique<LocalInput>(fd, name, true, buffer_bytes);
 }
 
-// One candidate name: refused when it contains "..", else opened locally or
-// through the network.
+// A candidate name that is never opened: one containing "..".
+bool refused_candidate(const std::string &name) { return name.find("..") != std::string::npos; }
+
+// One candidate name: refused (see above), else opened locally or through the
+// network.
 std::unique_ptr<InputFile> try_candidate(const std::string &name, size_t buffer_bytes) {
     note_built(name);
-    if (name.find("..") != std::string::npos) return nullptr;
+    if (refused_candidate(name)) return nullptr;
     if (is_url(name)) return open_remote(name);
     return open_local(name, buffer_bytes);
 }
@@ -469,9 +472,10 @@ const RecordHome *known_home(const std::string &record, bool by_base_name) {
     return nullptr;
 }
 
+// Only a file that try_candidate would open can be a record's home.
 bool is_regular_file(const std::string &name) {
     struct stat st;
-    return name.find("..") == std::string::npos && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !refused_candidate(name) && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The home of the record a file belongs to. A header on this machine wins
