@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # vord_map on a two-server cluster on this machine: network namespaces made
 # here (a veth pair between two of them, their loopbacks; nothing on the
-# machine's own network), a host name each (its own UTS namespace and
-# /etc/netns/NAME/hosts), a server in each started by vord_server as an
+# machine's own network), a host name each (its own UTS namespace, and a
+# hosts file in the scratch folder bound over /etc/hosts inside the
+# namespace's own mount namespace: nothing of the machine's /etc changes),
+# a server in each started by vord_server as an
 # ordinary user (nobody), and the client (octave/tests/cluster_client.m) in
 # the first namespace. A third namespace, joined to the first by a veth pair
 # of its own, holds a server without the layer on its path (the ports of a
@@ -46,7 +48,6 @@ cleanup() {
       for pid in $(ip netns pids "$host"); do kill -9 "$pid"; done
       ip netns del "$host"
     fi
-    rm -rf "/etc/netns/$host"
     rm -f "/tmp/.octave-$host.pid" /tmp/octave_error-"$host".log /tmp/octave_error-"$host".bak \
       /tmp/octave_error-"$host"_*.log
   done
@@ -68,9 +69,16 @@ views=("${addresses[0]} ${hosts[0]}|${addresses[1]} ${hosts[1]}|${addresses[2]} 
 for i in 0 1 2; do
   host=${hosts[$i]}
   ip netns exec "$host" ip link set lo up
-  mkdir -p "/etc/netns/$host"
-  { echo "127.0.0.1 localhost"; tr '|' '\n' <<<"${views[$i]}"; } >"/etc/netns/$host/hosts"
+  { echo "127.0.0.1 localhost"; tr '|' '\n' <<<"${views[$i]}"; } >"$scratch/hosts-$host"
 done
+# in_host HOST COMMAND...: COMMAND in HOST's namespace, with HOST's view of
+# the names as its /etc/hosts (ip netns exec gives it a mount namespace of
+# its own, so the bind stays there).
+in_host() {
+  local host=$1
+  shift
+  ip netns exec "$host" sh -c 'mount --bind "$0" /etc/hosts && exec "$@"' "$scratch/hosts-$host" "$@"
+}
 # link NAME-A HOST-A ADDRESS-A NAME-B HOST-B ADDRESS-B: a veth pair, /24.
 link() {
   ip link add "$1" netns "$2" type veth peer name "$4" netns "$5"
@@ -97,7 +105,7 @@ start_server() {
   else
     start="/usr/libexec/octave-pserver --octave-binary=$(command -v octave-cli) --no-auth"
   fi
-  ip netns exec "$host" unshare --uts sh -c "hostname $host && exec setpriv --reuid=nobody --regid=nogroup \
+  in_host "$host" unshare --uts sh -c "hostname $host && exec setpriv --reuid=nobody --regid=nogroup \
     --clear-groups env HOME=$scratch/home $start" >"$scratch/start-$host.log" 2>&1 || true
   for _ in $(seq 300); do
     if ip netns exec "$host" bash -c 'exec 3<>/dev/tcp/127.0.0.1/12502' 2>/dev/null; then return 0; fi
@@ -113,7 +121,7 @@ start_server "${hosts[1]}"
 if [ -n "${VORD_CLUSTER_CLIENT:-}" ]; then
   cell="{'${hosts[0]}', '${hosts[1]}'}"
   code=${VORD_CLUSTER_CLIENT//@HOSTS@/$cell}
-  (cd "$records" && ip netns exec "${hosts[0]}" env HOME="$scratch" WFDB=. timeout -k 10 1800 octave-cli \
+  (cd "$records" && in_host "${hosts[0]}" env HOME="$scratch" WFDB=. timeout -k 10 1800 octave-cli \
      --no-history --norc --no-window-system --eval "addpath('$mex'); addpath('$root/highlevel'); $code")
   exit
 fi
@@ -121,7 +129,7 @@ start_server "${hosts[2]}" bare
 
 # client MODE HOST HOST
 client() {
-  (cd "$scratch/records" && ip netns exec "${hosts[0]}" env HOME="$scratch" WFDB=. \
+  (cd "$scratch/records" && in_host "${hosts[0]}" env HOME="$scratch" WFDB=. \
      timeout -k 10 120 octave-cli --no-history --norc --no-window-system --eval \
      "addpath('$mex'); addpath('$root/highlevel'); addpath('$root/octave/tests'); cluster_client('$1', {'$2', '$3'})")
 }
