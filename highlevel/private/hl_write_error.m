@@ -2,6 +2,5 @@
 % 'FNAME: <message>' with the identifier vord:<FNAME without 'vord_'>:ID
 % (vord:write:badArgument, vord:write_annotations:failed, vord:plot:...).
 function hl_write_error(fname, id, varargin)
-  message = sprintf(varargin{:});
-  error(['vord:' regexprep(fname, '^vord_', '') ':' id], '%s', [fname ': ' message]);
+  hl_error(fname, id, varargin{:});
 end

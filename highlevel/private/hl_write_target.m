@@ -9,12 +9,7 @@
 % Nothing is made here: the writer makes the folder (hl_write_replace) once
 % every argument is checked.
 function t = hl_write_target(fname, record)
-  if ~ischar(record) || isempty(record) || size(record, 1) ~= 1
-    hl_write_error(fname, 'badArgument', 'RECORD must be a record name (text)');
-  end
-  if numel(record) > 4 && strcmp(record(end - 3:end), '.hea')
-    record = record(1:end - 4);
-  end
+  record = hl_record_name(fname, record);
   slash = find(record == '/', 1, 'last');
   if isempty(slash)
     folder = '.';
