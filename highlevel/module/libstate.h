@@ -15,6 +15,21 @@ struct LibState {
     std::string base;   // "hh:mm:ss.sss dd/mm/yyyy", '' for none
 };
 
+// Keeps the library's messages to itself while it lives, then gives the
+// caller's setting back (verbose where the library cannot tell it).
+class QuietMessages {
+  public:
+    QuietMessages() : was_quiet_(wfdb_messages_quiet && wfdb_messages_quiet() == 1) { wfdbquiet(); }
+    ~QuietMessages() {
+        if (!was_quiet_) wfdbverbose();
+    }
+    QuietMessages(const QuietMessages &) = delete;
+    QuietMessages &operator=(const QuietMessages &) = delete;
+
+  private:
+    bool was_quiet_;
+};
+
 inline LibState save_libstate() {
     LibState s;
     const int spf = getspf();
@@ -44,13 +59,13 @@ inline void restore_libstate(const double numbers[5], const char *base) {
     std::string text(base);
     if (!text.empty()) {
         setbasetime(&text[0]);
-    } else {
+    } else if (const char *t = mstimstr(0); t && std::strchr(t, '[')) {
         // setbasetime clears the base time and date when it refuses a text;
-        // that refusal is expected here and kept quiet.
-        wfdbquiet();
+        // that refusal is expected here and kept quiet. (Only where one is
+        // set, so that wfdberror keeps the message of the caller's call.)
+        const QuietMessages quiet;
         char refused[] = "-";
         setbasetime(refused);
-        wfdbverbose();
     }
 }
 

@@ -155,27 +155,10 @@ void give_back(const vord_layer::LibState &state) {
     vord_layer::restore_libstate(state.numbers, state.base.c_str());
 }
 
-}  // namespace
-
-void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
-    auto not_here = [&] {
-        plhs[0] = vord::make_matrix(0, 0);
-        if (nlhs > 1) plhs[1] = mxCreateLogicalScalar(false);
-    };
-    if (nrhs < 1 || !mxIsChar(prhs[0]) || mxGetM(prhs[0]) != 1 || mxIsEmpty(prhs[0])) return not_here();
-    Options o;
-    if (!parse_options(nrhs - 1, prhs + 1, &o)) return not_here();
-    if (!vord_layer::has_bulk_reads() || !wfdb_input_record || wfdb_input_record()) return not_here();
-    char *given = vord::fetch_string(prhs[0]);
-    std::string record(given);
-    mxFree(given);
-    if (record.size() > 4 && record.compare(record.size() - 4, 4, ".hea") == 0) record.resize(record.size() - 4);
-    if (record[0] == '/' || record.compare(0, 2, "./") == 0 || record.compare(0, 3, "../") == 0 ||
-        record.compare(0, 2, "~/") == 0)
-        return not_here();
-    RecordLine line;
-    if (!read_record_line(record, &line)) return not_here();
-
+// The read itself, with the library's settings given back: REC, or null
+// where the full path must take it.
+mxArray *read_everyday(std::string record, const Options &o, const RecordLine &line) {
+    const unsigned long long messages_before = wfdb_message_count();
     const vord_layer::LibState state = vord_layer::save_libstate();
     setsampfreq(0);  // the record's own frequency, not one kept from an earlier record
     setgvmode(o.highres ? WFDB_HIGHRES : WFDB_LOWRES);
@@ -199,7 +182,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     }
     if (!plain) {
         give_back(state);
-        return not_here();
+        return nullptr;
     }
 
     // The info lines.
@@ -212,13 +195,13 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     const long long frame_spf = std::max(getspf(), 1);
     if (line.nsamp > LLONG_MAX / frame_spf) {
         give_back(state);
-        return not_here();
+        return nullptr;
     }
     long long total = line.nsamp > 0 ? line.nsamp * frame_spf : -1;
     double from = o.from, to = o.to_given ? o.to : static_cast<double>(total);
     if (o.to_given && to < from) {
         give_back(state);
-        return not_here();  // the full path refuses it
+        return nullptr;  // the full path refuses it
     }
     if (total >= 0) {
         if (to < 0) to = static_cast<double>(total);
@@ -231,7 +214,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     if (!failure.empty()) {
         mxDestroyArray(x);
         give_back(state);
-        return not_here();
+        return nullptr;
     }
 
     const size_t k = cols.size();
@@ -275,7 +258,47 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         for (size_t r = 0; r < rows; ++r) mxGetPr(t)[r] = (from + static_cast<double>(r)) / fs;
         mxSetFieldByNumber(rec, 0, 17, t);
     }
+    // A read the library said anything about is the full path's to report,
+    // so that the caller hears it once.
+    const bool spoke = wfdb_message_count() != messages_before;
     give_back(state);
+    if (spoke) {
+        mxDestroyArray(rec);
+        return nullptr;
+    }
+    return rec;
+}
+
+}  // namespace
+
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+    auto not_here = [&] {
+        plhs[0] = vord::make_matrix(0, 0);
+        if (nlhs > 1) plhs[1] = mxCreateLogicalScalar(false);
+    };
+    if (nrhs < 1 || !mxIsChar(prhs[0]) || mxGetM(prhs[0]) != 1 || mxIsEmpty(prhs[0])) return not_here();
+    Options o;
+    if (!parse_options(nrhs - 1, prhs + 1, &o)) return not_here();
+    if (!vord_layer::has_bulk_reads() || !wfdb_input_record || wfdb_input_record() || !wfdb_message_count)
+        return not_here();
+    char *given = vord::fetch_string(prhs[0]);
+    std::string record(given);
+    mxFree(given);
+    if (record.size() > 4 && record.compare(record.size() - 4, 4, ".hea") == 0) record.resize(record.size() - 4);
+    if (record[0] == '/' || record.compare(0, 2, "./") == 0 || record.compare(0, 3, "../") == 0 ||
+        record.compare(0, 2, "~/") == 0)
+        return not_here();
+    RecordLine line;
+    if (!read_record_line(record, &line)) return not_here();
+
+    mxArray *rec;
+    {
+        // Quiet: what the library says of a read this module declines, the
+        // full path reports.
+        const vord_layer::QuietMessages quiet;
+        rec = read_everyday(record, o, line);
+    }
+    if (!rec) return not_here();
     plhs[0] = rec;
     if (nlhs > 1) plhs[1] = mxCreateLogicalScalar(true);
 }

@@ -9,6 +9,6 @@ function hl_set_basetime(hdr)
     catch
     end
   elseif hdr.found
-    hl_clear_basetime();
+    vord_clear_basetime();
   end
 end

@@ -28,7 +28,7 @@ function hl_write_record(a, A, gain, baseline)
     VORD_setcfreq(a.cfreq);
     VORD_setbasecount(0);
     if isempty(a.base)
-      hl_clear_basetime();
+      vord_clear_basetime();
     else
       VORD_setbasetime(a.base);
     end

@@ -80,3 +80,8 @@ WFDB_API unsigned long long wfdb_message_count(void) {
     using namespace wfdb;
     return guarded("wfdb_message_count", 0ULL, [] { return instance().messages.count; });
 }
+
+WFDB_API int wfdb_messages_quiet(void) {
+    using namespace wfdb;
+    return guarded("wfdb_messages_quiet", 0, [] { return instance().messages.quiet ? 1 : 0; });
+}

@@ -170,6 +170,12 @@ VORD_EXTENSION const char *wfdb_write_failure(void);
  * the caller cannot tell, and describes the status itself. */
 VORD_EXTENSION unsigned long long wfdb_message_count(void);
 
+/* Whether the library keeps its messages to itself (1, after wfdbquiet) or
+ * prints them (0, after wfdbverbose), so that a caller who silences it for
+ * a while can give the setting back as it found it. Without it: the setting
+ * cannot be told (a caller that silenced the library turns it verbose). */
+VORD_EXTENSION int wfdb_messages_quiet(void);
+
 /* The host's interrupt request: while `pending` is nonzero every remote
  * request stops within about a second and fails ("interrupted"). Only a
  * flag is written, so a signal handler may call it. Without it: a remote
