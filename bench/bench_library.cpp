@@ -16,6 +16,10 @@
 #define VORD_EXTENSIONS_REQUIRED  // these calls are ours
 #include <wfdb/vord_extensions.h>
 
+#ifdef VORD_BENCH_LIBFLAC
+#include <FLAC/stream_decoder.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -655,6 +659,77 @@ void BM_layout_floor(benchmark::State &state, LayoutRead r) {
     per_vector(state, vectors);
 }
 
+#ifdef VORD_BENCH_LIBFLAC
+// The floor of any reader built on libFLAC: the FLAC layout's signal file
+// decoded by libFLAC alone (its own file reading), each block's samples
+// either copied to an int buffer, the least any use takes, or stored as
+// doubles straight into the columns of the output matrix, the least a bulk
+// read takes.
+struct FlacAlone {
+    int32_t *ints = nullptr;       // a block's samples, channel after channel
+    double *matrix = nullptr;      // column-major, `rows` a column
+    size_t rows = 0, at = 0;
+};
+
+FLAC__StreamDecoderWriteStatus flac_alone_write(const FLAC__StreamDecoder *, const FLAC__Frame *frame,
+                                                const FLAC__int32 *const channel[], void *data) {
+    FlacAlone &a = *static_cast<FlacAlone *>(data);
+    const size_t n = frame->header.blocksize;
+    for (unsigned c = 0; c < frame->header.channels; ++c) {
+        if (a.matrix) {
+            double *col = a.matrix + c * a.rows + a.at;
+            const size_t k = std::min(n, a.rows - a.at);
+            for (size_t i = 0; i < k; ++i) col[i] = channel[c][i];
+        } else {
+            std::memcpy(a.ints + c * FLAC__MAX_BLOCK_SIZE, channel[c], n * sizeof(int32_t));
+        }
+    }
+    a.at += n;
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void flac_alone_error(const FLAC__StreamDecoder *, FLAC__StreamDecoderErrorStatus, void *) {}
+
+void BM_layout_libflac(benchmark::State &state, LayoutRead r, bool to_matrix) {
+    if (!open_layout(r)) { state.SkipWithError("open failed"); return; }
+    std::vector<WFDB_Siginfo> si(r.nsig);
+    wfdbquit();
+    isigopen(const_cast<char *>(r.record.c_str()), si.data(), r.nsig);
+    const char *found = wfdbfile(si[0].fname, nullptr);
+    const std::string path = found ? found : "";
+    const long rows = strtim(const_cast<char *>("e"));
+    wfdbquit();
+    std::vector<int32_t> ints(static_cast<size_t>(FLAC__MAX_BLOCK_SIZE) * FLAC__MAX_CHANNELS);
+    std::vector<double> matrix(static_cast<size_t>(rows) * r.nsig, 0);
+    FlacAlone a;
+    a.rows = static_cast<size_t>(rows);
+    if (to_matrix) a.matrix = matrix.data();
+    else a.ints = ints.data();
+    double vectors = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FLAC__StreamDecoder *d = FLAC__stream_decoder_new();
+        if (!d || FLAC__stream_decoder_init_file(d, path.c_str(), flac_alone_write, nullptr, flac_alone_error, &a) !=
+                      FLAC__STREAM_DECODER_INIT_STATUS_OK) {
+            state.SkipWithError("libFLAC cannot open the file");
+            return;
+        }
+        a.at = 0;
+        state.ResumeTiming();
+        const bool ok = FLAC__stream_decoder_process_until_end_of_stream(d);
+        benchmark::DoNotOptimize(a.ints);
+        benchmark::DoNotOptimize(a.matrix);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        FLAC__stream_decoder_delete(d);
+        state.ResumeTiming();
+        if (!ok || a.at < a.rows) { state.SkipWithError("libFLAC decoding failed"); return; }
+        vectors += static_cast<double>(rows);
+    }
+    per_vector(state, vectors);
+}
+#endif
+
 // Every layout read, with the floor and the record it is best compared with.
 std::vector<LayoutRead> layout_reads() {
     std::vector<LayoutRead> v;
@@ -761,6 +836,21 @@ private:
             std::printf("  %-18s %10.2f %10.2f %12.2f %10.2f %14.2f\n", r.label.c_str(), b, g, f, b / f,
                         best > 0 ? b / best : 0.0);
         }
+        // FLAC: libFLAC's decoding alone is many times the layout floor, so
+        // our read is held against it (to an int buffer, and straight into
+        // the matrix columns as a bulk read needs).
+        for (const Layout &l : kLayouts) {
+            if (l.fmt < 500) continue;
+            const std::string n = l.name;
+            const double b = get("layout_bulk/" + n), g = get("layout_getvec/" + n),
+                         ints = get("layout_libflac/" + n), cols = get("layout_libflac_matrix/" + n),
+                         f = get("layout_floor/" + n);
+            if (b <= 0 || ints <= 0 || cols <= 0 || f <= 0) continue;
+            std::printf("  %-18s libFLAC alone %5.2f ns/row (%5.2f x the floor), into the matrix %5.2f; bulk / "
+                        "libFLAC %4.2f, / libFLAC into the matrix %4.2f (target <= 1.3: %s); getvec / libFLAC %4.2f\n",
+                        l.name, ints, ints / f, cols, b / ints, b / cols, b / cols <= 1.3 ? "met" : "MISSED",
+                        g / ints);
+        }
         // Whole reads: the skewed record against the same record unskewed
         // (the same rows), the multi-segment loop against its longest segment.
         ratio("skew: l212s2skew / l212s2, bulk", get("layout_bulk/l212s2skew"), get("layout_bulk/l212s2"), 1.2);
@@ -855,6 +945,14 @@ int main(int argc, char **argv) {
         ms(benchmark::RegisterBenchmark(("layout_bulk/" + r.label).c_str(), BM_layout_bulk, r));
         ms(benchmark::RegisterBenchmark(("layout_getvec/" + r.label).c_str(), BM_layout_getvec, r));
         ms(benchmark::RegisterBenchmark(("layout_floor/" + r.label).c_str(), BM_layout_floor, r));
+#ifdef VORD_BENCH_LIBFLAC
+        const Layout *l = layout(r.record.c_str());
+        if (l && l->fmt > 500) {
+            ms(benchmark::RegisterBenchmark(("layout_libflac/" + r.label).c_str(), BM_layout_libflac, r, false));
+            ms(benchmark::RegisterBenchmark(("layout_libflac_matrix/" + r.label).c_str(), BM_layout_libflac, r,
+                                            true));
+        }
+#endif
     }
     if (const char *shared = std::getenv("VORD_RECORDS")) {
         if (exists(std::string(shared) + "/" + kS25047 + ".hea")) {
