@@ -23,6 +23,30 @@ constexpr uint64_t kSkipAhead = 1 << 16;  // forward seeks up to this are decode
 FLAC__StreamDecoder *dec(void *p) { return static_cast<FLAC__StreamDecoder *>(p); }
 FLAC__StreamEncoder *enc(void *p) { return static_cast<FLAC__StreamEncoder *>(p); }
 
+// Samples [from, from + n) of each channel, FLAC-interleaved into `out`.
+// The width is a template argument so that the compiler turns the inner
+// loop into whole-register shuffles.
+template <unsigned N>
+void interleave_fixed(const FLAC__int32 *const channel[], size_t from, size_t n, int32_t *out) {
+    const FLAC__int32 *in[N];
+    for (unsigned c = 0; c < N; ++c) in[c] = channel[c] + from;
+    for (size_t i = 0; i < n; ++i)
+        for (unsigned c = 0; c < N; ++c) out[i * N + c] = in[c][i];
+}
+
+void interleave(const FLAC__int32 *const channel[], unsigned channels, size_t from, size_t n, int32_t *out) {
+    switch (channels) {
+    case 1: std::memcpy(out, channel[0] + from, n * sizeof(int32_t)); break;
+    case 2: interleave_fixed<2>(channel, from, n, out); break;
+    case 3: interleave_fixed<3>(channel, from, n, out); break;
+    case 4: interleave_fixed<4>(channel, from, n, out); break;
+    case 5: interleave_fixed<5>(channel, from, n, out); break;
+    case 6: interleave_fixed<6>(channel, from, n, out); break;
+    case 7: interleave_fixed<7>(channel, from, n, out); break;
+    default: interleave_fixed<8>(channel, from, n, out); break;
+    }
+}
+
 int compression_level() {
     const char *text = std::getenv("WFDB_FLAC_COMPRESSION_LEVEL");
     if (!text || !*text) return 5;
@@ -103,6 +127,8 @@ struct FlacReader::Callbacks {
         const FlacReader &r = *static_cast<FlacReader *>(data);
         return r.eof_ || (r.length_known_ && r.byte_position_ >= r.length_);
     }
+    // The block goes interleaved straight into the memory of the read in
+    // progress, as far as it asks; the rest waits in the buffer.
     static FLAC__StreamDecoderWriteStatus write(const FLAC__StreamDecoder *, const FLAC__Frame *frame,
                                                 const FLAC__int32 *const channel[], void *data) {
         FlacReader &r = *static_cast<FlacReader *>(data);
@@ -113,18 +139,15 @@ struct FlacReader::Callbacks {
             return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         }
         const size_t n = frame->header.blocksize;
-        if (r.buffer_.size() < n * nch) r.buffer_.resize(n * nch);  // at most 65535 * 8 values
-        int32_t *out = r.buffer_.data();
-        if (nch == 1) {
-            std::memcpy(out, channel[0], n * sizeof(int32_t));
-        } else {
-            for (unsigned c = 0; c < nch; ++c) {
-                const FLAC__int32 *in = channel[c];
-                for (size_t i = 0; i < n; ++i) out[i * nch + c] = in[i];
-            }
-        }
+        const size_t direct = r.direct_ ? std::min(n, r.direct_room_) : 0;
+        if (direct > 0) interleave(channel, nch, 0, direct, r.direct_);
+        r.direct_ = nullptr;
+        r.direct_got_ = direct;
+        const size_t rest = n - direct;
+        if (r.buffer_.size() < rest * nch) r.buffer_.resize(rest * nch);  // at most 65535 * 8 values
+        if (rest > 0) interleave(channel, nch, direct, rest, r.buffer_.data());
         r.buffer_pos_ = 0;
-        r.buffer_end_ = n;
+        r.buffer_end_ = rest;
         r.decoded_end_ += n;
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
@@ -186,40 +209,62 @@ std::unique_ptr<FlacReader> FlacReader::open(InputFile &file, unsigned channels,
     return r;
 }
 
-bool FlacReader::fill() {
+bool FlacReader::decode_block(int &idle) {
     FLAC__StreamDecoder *d = dec(decoder_);
-    int idle = 0;  // calls that produced no frame once the bytes ran out
-    while (buffer_pos_ >= buffer_end_ && !ended_ && !failed_) {
-        const uint64_t before = decoded_end_;
-        const bool ok = FLAC__stream_decoder_process_single(d);
-        const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(d);
-        if (failed_) break;
-        if (state == FLAC__STREAM_DECODER_END_OF_STREAM) {
-            // Not ok here: the bytes ended inside a frame.
-            ended_ = true;
-            if (!ok || (total_ > 0 && decoded_end_ < total_)) fail("unexpected end of the FLAC stream");
-            break;
-        }
-        if (!ok || state == FLAC__STREAM_DECODER_ABORTED || state == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR ||
-            state == FLAC__STREAM_DECODER_SEEK_ERROR) {
-            fail("FLAC decoding failed");
-            break;
-        }
-        if (decoded_end_ == before && eof_ && ++idle > 16) fail("FLAC decoding made no progress");
+    const uint64_t before = decoded_end_;
+    const bool ok = FLAC__stream_decoder_process_single(d);
+    const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(d);
+    if (failed_) return false;
+    if (state == FLAC__STREAM_DECODER_END_OF_STREAM) {
+        // Not ok here: the bytes ended inside a frame.
+        ended_ = true;
+        if (!ok || (total_ > 0 && decoded_end_ < total_)) fail("unexpected end of the FLAC stream");
+        return false;
     }
+    if (!ok || state == FLAC__STREAM_DECODER_ABORTED || state == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR ||
+        state == FLAC__STREAM_DECODER_SEEK_ERROR) {
+        fail("FLAC decoding failed");
+        return false;
+    }
+    if (decoded_end_ != before) idle = 0;
+    else if (eof_ && ++idle > 16) {
+        fail("FLAC decoding made no progress");
+        return false;
+    }
+    return true;
+}
+
+bool FlacReader::fill() {
+    int idle = 0;  // calls that produced no frame once the bytes ran out
+    while (buffer_pos_ >= buffer_end_ && !ended_ && !failed_)
+        if (!decode_block(idle)) break;
     return buffer_pos_ < buffer_end_;
 }
 
 size_t FlacReader::read_samples(int32_t *out, size_t count) {
     size_t done = 0;
+    int idle = 0;
     while (done < count) {
-        if (buffer_pos_ >= buffer_end_ && !fill()) break;
-        const size_t n = std::min(count - done, buffer_end_ - buffer_pos_);
-        std::memcpy(out + done * channels_, buffer_.data() + buffer_pos_ * channels_,
-                    n * channels_ * sizeof(int32_t));
-        buffer_pos_ += n;
-        done += n;
-        position_ += n;
+        if (buffer_pos_ < buffer_end_) {
+            const size_t n = std::min(count - done, buffer_end_ - buffer_pos_);
+            std::memcpy(out + done * channels_, buffer_.data() + buffer_pos_ * channels_,
+                        n * channels_ * sizeof(int32_t));
+            buffer_pos_ += n;
+            done += n;
+            position_ += n;
+            continue;
+        }
+        if (ended_ || failed_) break;
+        // The next block is decoded straight into `out`.
+        direct_ = out + done * channels_;
+        direct_room_ = count - done;
+        direct_got_ = 0;
+        const bool more = decode_block(idle);
+        direct_ = nullptr;
+        done += direct_got_;
+        position_ += direct_got_;
+        direct_got_ = 0;
+        if (!more && buffer_pos_ >= buffer_end_) break;
     }
     return done;
 }

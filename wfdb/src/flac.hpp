@@ -62,7 +62,11 @@ public:
 
 private:
     FlacReader(InputFile &file, unsigned channels, int bits, unsigned spf);
-    bool fill();                       // decodes one more frame into the buffer
+    // Decodes one more FLAC frame: into the read in progress (direct_) and
+    // the buffer. False once the stream ended or failed; `idle` counts the
+    // calls that decoded nothing after the bytes ran out.
+    bool decode_block(int &idle);
+    bool fill();                       // decodes until the buffer holds samples
     bool restart_and_skip(uint64_t sample);
     bool skip_to(uint64_t sample);     // decodes forward to `sample`
     void fail(const std::string &why);
@@ -77,8 +81,10 @@ private:
     uint64_t length_ = 0;
     bool length_known_ = false, eof_ = false;
     bool have_info_ = false;
-    std::vector<int32_t> buffer_;      // the last decoded frame, interleaved
+    std::vector<int32_t> buffer_;      // of the last decoded frame what no read took, interleaved
     size_t buffer_pos_ = 0, buffer_end_ = 0;  // in FLAC samples
+    int32_t *direct_ = nullptr;        // the read in progress: room for direct_room_ samples
+    size_t direct_room_ = 0, direct_got_ = 0;
     uint64_t position_ = 0;            // FLAC sample of the next value returned
     uint64_t decoded_end_ = 0;         // FLAC sample after the last decoded frame
     bool ended_ = false, failed_ = false;

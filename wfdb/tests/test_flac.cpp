@@ -174,6 +174,44 @@ TEST(Flac, RoundTripsEveryWidthAndChannelCount) {
         }
 }
 
+// A read takes what the buffer holds of the last block, then decodes the
+// next blocks straight into its memory and keeps what does not fit for the
+// next read. Reads of every size around the block size (4096), from the
+// start and from inside a block, for every channel count: the same values
+// as the stream holds, and nothing written past the samples returned.
+TEST(Flac, ReadsOfAnySizeAcrossBlocks) {
+    const size_t n = 3 * 4096 + 1000;
+    const size_t sizes[] = {1, 7, 4095, 4096, 4097, 2 * 4096 + 3, n};
+    for (unsigned channels = 1; channels <= 8; ++channels) {
+        Samples v = random_values(channels * n, 16, 40 + channels);
+        Bytes b = write_stream(v, channels, 16);
+        for (uint64_t start : {uint64_t(0), uint64_t(4000), uint64_t(4096 + 17)})
+            for (size_t size : sizes) {
+                SCOPED_TRACE("channels " + std::to_string(channels) + " from " + std::to_string(start) +
+                             ", reads of " + std::to_string(size));
+                MemoryInput in(b);
+                std::string error;
+                auto r = FlacReader::open(in, channels, 16, 1, error);
+                ASSERT_TRUE(r) << error;
+                ASSERT_TRUE(r->seek(start));
+                Samples got;
+                Samples block((size + 1) * channels);
+                for (;;) {
+                    std::fill(block.begin(), block.end(), 7777);
+                    const size_t k = r->read_samples(block.data(), size);
+                    ASSERT_TRUE(std::all_of(block.begin() + static_cast<long>(k * channels), block.end(),
+                                            [](int32_t x) { return x == 7777; }));
+                    got.insert(got.end(), block.begin(), block.begin() + static_cast<long>(k * channels));
+                    if (k < size) break;
+                }
+                EXPECT_FALSE(r->failed()) << r->error();
+                EXPECT_EQ(r->position(), n);
+                ASSERT_EQ(got.size(), (n - start) * channels);
+                EXPECT_TRUE(std::equal(got.begin(), got.end(), v.begin() + static_cast<long>(start * channels)));
+            }
+    }
+}
+
 // Frames in the group's stream order (a0 a1 a2 b0 b1 b2 per frame for spf 3)
 // are stored as FLAC samples a0 b0 a1 b1 a2 b2.
 TEST(Flac, FramesWithSeveralSamplesPerFrame) {
