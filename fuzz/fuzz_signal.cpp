@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 3) return 0;
     int fmt = formats[data[0] % (sizeof formats / sizeof formats[0])];
     int nsig = 1 + data[1] % 4;
-    int spf = 1 + data[2] % 3;
+    int spf = 1 + data[2] % 4;
     bool with_length = data[2] & 0x80;
     // The later half of the signals in a second file of the same bytes; the
     // last signal skewed.

@@ -213,6 +213,15 @@ int checksum(const std::vector<int> &s, size_t nsig, size_t k) {
     return static_cast<int16_t>(sum & 0xffff);
 }
 
+// The checksum of the samples at positions [from, from + count) of every
+// frame of fs samples.
+std::string position_checksum(const std::vector<int> &v, size_t fs, size_t from, size_t count) {
+    int sum = 0;
+    for (size_t i = 0; i < v.size(); i += fs)
+        for (size_t k = from; k < from + count; ++k) sum += v[i + k];
+    return std::to_string(static_cast<int16_t>(sum & 0xffff));
+}
+
 std::string signal_line(const std::string &file, const std::string &fmt, const std::string &gain,
                         const std::vector<int> &s, size_t nsig, size_t k, const std::string &desc,
                         int cksum_delta = 0) {
@@ -280,12 +289,7 @@ TEST_F(BulkReads, HandMadeRecords) {
     {
         std::vector<int> ga = samples(12000, 4, 3000, -32768, 11), gb = samples(12000, 2, 2000, -2048, 12),
                          gc = samples(9000, 1, 30000, -32768, 13);
-        auto sum_of = [](const std::vector<int> &v, size_t fs, size_t from, size_t count) {
-            int sum = 0;
-            for (size_t i = 0; i < v.size(); i += fs)
-                for (size_t k = from; k < from + count; ++k) sum += v[i + k];
-            return std::to_string(static_cast<int16_t>(sum & 0xffff));
-        };
+        const auto sum_of = position_checksum;
         write_file("g_a.dat", fmt16(ga));
         write_file("g_b.dat", fmt212(gb));
         write_file("g_c.dat", fmt16(gc));
@@ -318,6 +322,33 @@ TEST_F(BulkReads, HandMadeRecords) {
         write_file("skn.dat", fmt212(q_short));
         write_file("skn.hea", "skn 2 360 4100\n" + signal_line("skn.dat", "212:2", "200/mV", q_short, 2, 0, "I") +
                                   signal_line("skn.dat", "212:5", "200/mV", q_short, 2, 1, "II"));
+    }
+    // sps: four signals of 212 of 1, 2, 4 and 1 samples a frame deskewed by
+    // 0 to 3 frames, 6000 frames (many runs and refills; means of negative
+    // sums and of invalid samples); sps32: format 32, 4 samples a frame
+    // beside a signal deskewed by 2, with frames of values near 2^30 of one
+    // sign (sums wider than 32 bits) and the format's invalid code among
+    // ordinary values.
+    {
+        const int spf[4] = {1, 2, 4, 1};
+        std::vector<int> p = samples(6000, 8, 2000, -2048, 15);
+        std::string lines;
+        for (size_t i = 0, at = 0; i < 4; at += static_cast<size_t>(spf[i]), ++i)
+            lines += "sps.dat 212" + (spf[i] > 1 ? "x" + std::to_string(spf[i]) : "") +
+                     (i ? ":" + std::to_string(i) : "") + " 200/mV 12 0 " + std::to_string(p[at]) + " " +
+                     position_checksum(p, 8, at, static_cast<size_t>(spf[i])) + " 0 S" + std::to_string(i) + "\n";
+        write_file("sps.dat", fmt212(p));
+        write_file("sps.hea", "sps 4 250 6000\n" + lines);
+        std::vector<int> w = samples(3000, 5, 3000, -32768, 16);
+        std::string bytes;
+        for (size_t i = 0; i < w.size(); ++i) {
+            if (i % 5 < 4 && (i / 5) % 7 < 3) w[i] = ((i / 5) % 2 ? -1 : 1) * ((1 << 30) + static_cast<int>(i) * 101);
+            if (i % 37 == 11) w[i] = INT32_MIN;  // stored invalid
+            for (int k = 0; k < 4; ++k) bytes += static_cast<char>((static_cast<unsigned>(w[i]) >> (8 * k)) & 0xff);
+        }
+        write_file("sps32.dat", bytes);
+        write_file("sps32.hea", "sps32 2 250 3000\nsps32.dat 32x4 200/mV 32 0 0 0 0 fast\n"
+                                "sps32.dat 32:2 200/mV 32 0 0 0 0 slow\n");
     }
     // one-signal files of 212 (two frames to three bytes) and 16: o212 an odd
     // 3001 frames (the last a lone sample's short form), o16 whole; o212cut
@@ -391,7 +422,7 @@ TEST_F(BulkReads, HandMadeRecords) {
     write_file("miss.hea", "miss/3 2 360 9000\ntwo_a 3000\nnowhere 3000\ntwo_a 3000\n");
 
     for (const char *record :
-         {"two", "cut", "cut1", "cut2", "cut3", "long", "bad", "hr", "sk", "gath", "skg", "skc", "skt", "skn", "o212", "o16",
+         {"two", "cut", "cut1", "cut2", "cut3", "long", "bad", "hr", "sk", "gath", "sps", "sps32", "skg", "skc", "skt", "skn", "o212", "o16",
           "o212cut", "o16cut", "o212bad", "o16bad", "o212long", "o16long", "o212sk", "empty", "ms", "msb", "fx", "miss",
           "none"}) {
         SCOPED_TRACE(record);

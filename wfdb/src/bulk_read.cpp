@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "signal_input.hpp"
 #include "vector_conversions.hpp"
 #include "wfdb/wfdb.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #define VORD_EXTENSIONS_REQUIRED  // defined here: checked against their declarations
 #include "wfdb/vord_extensions.h"
 
@@ -34,6 +38,42 @@ InputState &in() { return instance().input; }
 const RecordState &rec() { return instance().record; }
 
 enum class Reader { none, vectors, frames };
+
+#if defined(__SSE2__)
+// Low-resolution values of a signal of 4 samples a frame over n frames of
+// fs samples (its first sample at f) into o, four frames a step in 32-bit
+// lanes: frame_mean's values where every sample lies in [-2^29, 2^29) (the
+// sums cannot wrap) and none is invalid. Returns the frames done: fewer than
+// n where a step meets a sample outside those or an invalid one (the caller
+// takes that step the exact way).
+size_t means4_in_lanes(const int32_t *f, size_t n, size_t fs, double *o) {
+    const __m128i invalid = _mm_set1_epi32(WFDB_INVALID_SAMPLE), bias = _mm_set1_epi32(1 << 29);
+    const __m128i outside = _mm_set1_epi32(static_cast<int32_t>(0xc0000000u)), two = _mm_set1_epi32(2);
+    size_t j = 0;
+    for (; j + 4 <= n; j += 4, f += 4 * fs) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f + fs));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f + 2 * fs));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f + 3 * fs));
+        // x + 2^29 below 2^30 (unsigned) for every x in range.
+        const __m128i range = _mm_or_si128(_mm_or_si128(_mm_add_epi32(a, bias), _mm_add_epi32(b, bias)),
+                                           _mm_or_si128(_mm_add_epi32(c, bias), _mm_add_epi32(d, bias)));
+        const __m128i inv = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(a, invalid), _mm_cmpeq_epi32(b, invalid)),
+                                         _mm_or_si128(_mm_cmpeq_epi32(c, invalid), _mm_cmpeq_epi32(d, invalid)));
+        const __m128i in_range = _mm_cmpeq_epi32(_mm_and_si128(range, outside), _mm_setzero_si128());
+        if (_mm_movemask_epi8(_mm_andnot_si128(inv, in_range)) != 0xffff) break;
+        // Per frame the sum of its four lanes: (a0+a2, b0+b2, a1+a3, b1+b3)
+        // and the same of c and d, then their halves added.
+        const __m128i ab = _mm_add_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
+        const __m128i cd = _mm_add_epi32(_mm_unpacklo_epi32(c, d), _mm_unpackhi_epi32(c, d));
+        const __m128i sum = _mm_add_epi32(_mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd));
+        const __m128i q = _mm_srai_epi32(_mm_add_epi32(sum, two), 2);  // the floor of (sum + 2) / 4
+        _mm_storeu_pd(o + j, _mm_cvtepi32_pd(q));
+        _mm_storeu_pd(o + j + 2, _mm_cvtepi32_pd(_mm_unpackhi_epi64(q, q)));
+    }
+    return j;
+}
+#endif
 
 Reader reader_of(int (*read)(WFDB_Sample *)) {
     if (read == &wfdb_own_getvec) return Reader::vectors;
@@ -154,10 +194,12 @@ public:
             const size_t fs = static_cast<size_t>(src.frame_size());
             n = std::min(n, fs ? static_cast<size_t>(end_[i] - cur_[i]) / fs : 0);
         }
-        if (n > 0 && out && !cols.pick && !means_ && (nsrc > 1 || highres_)) {
-            // Straight into the columns (no picked columns: the first
-            // cols.width values of each row in order), no rows assembled.
-            store_direct(n, out, ld, cols.width, last);
+        const bool picked_or_in_row = cols.pick || cols.width <= row_size_;
+        if (n > 0 && out && picked_or_in_row && (means_ || highres_ || (nsrc > 1 && !cols.pick))) {
+            // Straight into the columns from each signal's samples in its
+            // source's window, no rows assembled.
+            if (means_) store_means(n, out, ld, cols, last);
+            else store_direct(n, out, ld, cols, last);
             for (size_t i = 0; i < nsrc; ++i)
                 s_.sources[i]->return_window(cur_[i] + n * static_cast<size_t>(s_.sources[i]->frame_size()), end_[i]);
             s_.in_time += static_cast<long>(n);
@@ -216,12 +258,21 @@ public:
     }
 
 private:
+    // Where signal i's samples of the first taken frame are, and the
+    // samples a frame of its source holds.
+    const int32_t *samples_of(size_t i, size_t &fs) const {
+        const size_t src = s_.signals[i].source;
+        fs = static_cast<size_t>(s_.sources[src]->frame_size());
+        return cur_[src] + (pos_[i] - source_pos_[src]);
+    }
+
     // The rows of n frames of every source (their windows at cur_) into the
-    // first `width` columns of out, and the last row into `last`: each
-    // source's frames into its own columns, or in high resolution each
-    // signal's spf_max rows a frame.
-    void store_direct(size_t n, double *out, size_t ld, unsigned width, int32_t *last) {
+    // columns of out, and the last row into `last`: each source's frames
+    // into its own columns (no picked columns), or in high resolution each
+    // column's signal's spf_max rows a frame.
+    void store_direct(size_t n, double *out, size_t ld, const Columns &cols, int32_t *last) {
         const size_t nsrc = s_.sources.size();
+        const unsigned width = cols.width;
         if (!highres_) {
             size_t at = 0;
             for (size_t i = 0; i < nsrc; ++i) {
@@ -237,28 +288,72 @@ private:
             return;
         }
         const size_t spf_max = per_;
-        for (size_t i = 0; i < row_size_; ++i) {
-            const InputSignal &sig = s_.signals[i];
-            const size_t fs = static_cast<size_t>(s_.sources[sig.source]->frame_size());
-            const int32_t *x = cur_[sig.source] + (pos_[i] - source_pos_[sig.source]);
+        for (unsigned c = 0; c < width; ++c) {
+            const size_t i = cols.pick ? cols.pick[c] : c;
+            size_t fs;
+            const int32_t *x = samples_of(i, fs);
+            double *o = out + c * ld;
+            const size_t spf = static_cast<size_t>(spf_[i]);
             const size_t *at = held_.data() + i * spf_max;
-            if (i < width) {
-                double *o = out + i * ld;
-                for (size_t j = 0; j < n; ++j, x += fs, o += spf_max)
-                    for (size_t h = 0; h < spf_max; ++h) o[h] = x[at[h]];
-                x -= fs;
-            } else {
-                x += (n - 1) * fs;
+            switch (spf_max) {
+            case 2: spread<2>(x, n, fs, spf, at, spf_max, o); break;
+            case 4: spread<4>(x, n, fs, spf, at, spf_max, o); break;
+            default: spread<0>(x, n, fs, spf, at, spf_max, o);
             }
-            last[i] = x[at[spf_max - 1]];
+            if (cols.cal) to_physical_in_place(o, n * spf_max, cols.cal[c]);
+        }
+        for (size_t i = 0; i < row_size_; ++i) {
+            size_t fs;
+            const int32_t *x = samples_of(i, fs);
+            last[i] = x[(n - 1) * fs + held_[i * spf_max + spf_max - 1]];
+        }
+    }
+
+    // High resolution: the spf_max rows a frame of one signal of spf
+    // samples (row h holds sample at[h]) over n frames of fs samples, into
+    // o; P is spf_max where known at compile time (0: per).
+    template <size_t P>
+    static void spread(const int32_t *x, size_t n, size_t fs, size_t spf, const size_t *at, size_t per, double *o) {
+        const size_t p = P ? P : per;
+        if (spf == p) {
+            for (size_t j = 0; j < n; ++j, x += fs, o += p)
+                for (size_t h = 0; h < p; ++h) o[h] = x[h];
+        } else if (spf == 1) {
+            for (size_t j = 0; j < n; ++j, x += fs, o += p) {
+                const double v = x[0];
+                for (size_t h = 0; h < p; ++h) o[h] = v;
+            }
+        } else {
+            for (size_t j = 0; j < n; ++j, x += fs, o += p)
+                for (size_t h = 0; h < p; ++h) o[h] = x[at[h]];
+        }
+    }
+
+    // Low resolution: each column's values (its signal's means over a
+    // frame) straight from the signal's samples; every signal's value of
+    // the last frame into `last`.
+    void store_means(size_t n, double *out, size_t ld, const Columns &cols, int32_t *last) {
+        for (unsigned c = 0; c < cols.width; ++c) {
+            const size_t i = cols.pick ? cols.pick[c] : c;
+            size_t fs;
+            const int32_t *x = samples_of(i, fs);
+            double *o = out + c * ld;
+            means(x, n, fs, spf_[i], o, 1);
+            if (cols.cal) to_physical_in_place(o, n, cols.cal[c]);
+        }
+        for (size_t i = 0; i < row_size_; ++i) {
+            size_t fs;
+            const int32_t *x = samples_of(i, fs);
+            last[i] = frame_mean(x + (n - 1) * fs, spf_[i]);
         }
     }
 
     // Low-resolution values of one signal of spf k over n frames of fs
-    // samples (its first sample at f) into r, r + rs, ...: frame_mean's,
-    // with the divisor known at compile time for the usual k.
-    template <int K>
-    static void means_of(const int32_t *f, size_t n, size_t fs, int32_t *r, size_t rs) {
+    // samples (its first sample at f) into r, r + rs, ... (T: int32_t or
+    // double): frame_mean's, with the divisor known at compile time for the
+    // usual k (a power of two: the floor is an arithmetic shift).
+    template <int K, typename T>
+    static void means_of(const int32_t *f, size_t n, size_t fs, T *r, size_t rs) {
         for (size_t j = 0; j < n; ++j, f += fs, r += rs) {
             long long sum = 0;
             bool invalid = false;
@@ -266,16 +361,36 @@ private:
                 invalid |= f[k] == WFDB_INVALID_SAMPLE;
                 sum += f[k];
             }
-            // The floor without a branch: a negative remainder means one less.
             const long long num = sum + K / 2;
-            const long long q = num / K - static_cast<long long>(num % K < 0);
-            *r = invalid ? WFDB_INVALID_SAMPLE : static_cast<int32_t>(q);
+            long long q;
+            if constexpr ((K & (K - 1)) == 0) {
+                q = num >> __builtin_ctz(K);
+            } else {
+                // The floor without a branch: a negative remainder means one less.
+                q = num / K - static_cast<long long>(num % K < 0);
+            }
+            *r = static_cast<T>(invalid ? WFDB_INVALID_SAMPLE : static_cast<int32_t>(q));
         }
     }
-    static void means(const int32_t *f, size_t n, size_t fs, int k, int32_t *r, size_t rs) {
+    template <typename T>
+    static void means(const int32_t *f, size_t n, size_t fs, int k, T *r, size_t rs) {
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<T, double>) {
+            if (k == 4 && rs == 1) {
+                while (n >= 4) {
+                    const size_t done = means4_in_lanes(f, n, fs, r);
+                    const size_t step = std::min<size_t>(n, done + 4);  // the step it stopped at, if any
+                    means_of<4>(f + done * fs, step - done, fs, r + done, 1);
+                    f += step * fs;
+                    r += step;
+                    n -= step;
+                }
+            }
+        }
+#endif
         switch (k) {
         case 1:
-            for (size_t j = 0; j < n; ++j) r[j * rs] = f[j * fs];
+            for (size_t j = 0; j < n; ++j) r[j * rs] = static_cast<T>(f[j * fs]);
             return;
         case 2: return means_of<2>(f, n, fs, r, rs);
         case 3: return means_of<3>(f, n, fs, r, rs);
@@ -283,7 +398,7 @@ private:
         case 5: return means_of<5>(f, n, fs, r, rs);
         case 8: return means_of<8>(f, n, fs, r, rs);
         default:
-            for (size_t j = 0; j < n; ++j) r[j * rs] = frame_mean(f + j * fs, k);
+            for (size_t j = 0; j < n; ++j) r[j * rs] = static_cast<T>(frame_mean(f + j * fs, k));
         }
     }
 

@@ -451,17 +451,30 @@ const int32_t *GroupReader::next_slow(int &status) {
 }
 
 // Frames [frame, frame + count) with each signal's samples taken `skew`
-// frames later, into out.
+// frames later, into out: the frames copied whole (the unskewed signals'
+// samples), then each skewed signal's samples over them.
 void GroupReader::deskew(long frame, long count, int32_t *out) const {
     const size_t fs = static_cast<size_t>(frame_size_), n = static_cast<size_t>(count);
+    const int32_t *from = buf_.data() + static_cast<size_t>(frame - base_) * fs;
+    std::memcpy(out, from, n * fs * sizeof(int32_t));
     for (const Sig &s : sigs_) {
-        const int32_t *src = buf_.data() + static_cast<size_t>(frame + s.skew - base_) * fs + s.pos;
+        if (s.skew == 0) continue;
+        const int32_t *src = from + static_cast<size_t>(s.skew) * fs + s.pos;
         int32_t *dst = out + s.pos;
-        if (s.spf == 1)
-            for (size_t f = 0; f < n; ++f) dst[f * fs] = src[f * fs];
-        else
-            for (size_t f = 0; f < n; ++f)
-                std::memcpy(dst + f * fs, src + f * fs, static_cast<size_t>(s.spf) * sizeof(int32_t));
+        switch (s.spf) {
+        case 1:
+            for (size_t f = 0; f < n * fs; f += fs) dst[f] = src[f];
+            break;
+        case 2:
+            for (size_t f = 0; f < n * fs; f += fs) {
+                dst[f] = src[f];
+                dst[f + 1] = src[f + 1];
+            }
+            break;
+        default:
+            for (size_t f = 0; f < n * fs; f += fs)
+                for (int k = 0; k < s.spf; ++k) dst[f + static_cast<size_t>(k)] = src[f + static_cast<size_t>(k)];
+        }
     }
 }
 

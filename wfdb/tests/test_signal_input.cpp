@@ -370,6 +370,95 @@ TEST_F(Input, SkewHoldsAcrossRefillsSeeksAndChanges) {
     for (long r = 0; r < 5000; ++r) ASSERT_EQ(rows[r], expected(12446 + r, changed)) << r;
 }
 
+// A skewed group of several samples per frame (spf 1, 2, 4 and 1 deskewed
+// by 0 to 3 frames) over many refills: the frames deskewed signal by
+// signal, the means of low resolution (negative sums, invalid samples; in
+// format 32 sums beyond 32 bits), the rows of high resolution, and the bulk
+// reads from inside a frame on (all values; picked columns in ADC and in
+// physical units) give the values computed here from the stored samples.
+TEST_F(Input, SkewedSamplesPerFrameInEveryReading) {
+    const long frames = 9000, rows = frames - 3;  // rows of every signal present
+    const int I = WFDB_INVALID_SAMPLE, spf[4] = {1, 2, 4, 1}, skew[4] = {0, 1, 2, 3}, at[4] = {0, 1, 3, 7};
+    for (const int fmt : {16, 32}) {
+        SCOPED_TRACE(fmt);
+        // Sample k of stored frame f, as read (the format's invalid code read as I).
+        auto value = [fmt](long f, int k) {
+            if ((f * 8 + k) % 53 == 7) return I;
+            const int v = static_cast<int>((f * 37 + k * 7919) % 4001) - 2000;
+            // Format 32: every third frame of values near +-2^30, one sign a frame.
+            return fmt == 32 && f % 3 == 0 ? (f % 2 ? -1 : 1) * ((1 << 30) + 1000 * v) : v;
+        };
+        Bytes b;
+        for (long f = 0; f < frames; ++f)
+            for (int k = 0; k < 8; ++k) {
+                const int v = value(f, k);
+                const uint32_t code = static_cast<uint32_t>(v == I && fmt == 32 ? INT32_MIN : v);
+                for (int i = 0; i < fmt / 8; ++i) b.push_back(static_cast<unsigned char>((code >> (8 * i)) & 0xff));
+            }
+        write("q.dat", b);
+        std::string header = "q 4 100 " + std::to_string(frames) + "\n";
+        for (int i = 0; i < 4; ++i)
+            header += "q.dat " + std::to_string(fmt) + (spf[i] > 1 ? "x" + std::to_string(spf[i]) : "") +
+                      (skew[i] ? ":" + std::to_string(skew[i] * spf[i]) : "") + " 200 12 0 0\n";  // in samples
+        write("q.hea", header);
+        // Sample j of signal i in row r's frame (deskewed); its mean; in high
+        // resolution row h of the frame holds sample h * spf / 4.
+        auto sample = [&](long r, int i, int j) { return value(r + skew[i], at[i] + j); };
+        auto mean = [&](long r, int i) {
+            long long sum = 0;
+            for (int j = 0; j < spf[i]; ++j) {
+                if (sample(r, i, j) == I) return I;
+                sum += sample(r, i, j);
+            }
+            const long long num = sum + spf[i] / 2;
+            return static_cast<int>(num >= 0 ? num / spf[i] : -((-num + spf[i] - 1) / spf[i]));
+        };
+        auto expected = [&](bool highres, long row, int i) {
+            return highres ? sample(row / 4, i, static_cast<int>(row % 4) * spf[i] / 4) : mean(row, i);
+        };
+
+        ASSERT_EQ(open("q"), 4);
+        auto got_frames = read(static_cast<int>(rows), 8, nullptr, true);
+        for (long r = 0; r < rows; ++r)
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < spf[i]; ++j) ASSERT_EQ(got_frames[r][at[i] + j], sample(r, i, j)) << r << " " << i;
+        for (const bool highres : {false, true}) {
+            SCOPED_TRACE(highres);
+            const long n = highres ? 4 * rows : rows, lead = 3;  // read one by one first: inside a frame
+            setgvmode(highres ? WFDB_HIGHRES : WFDB_LOWRES);
+            ASSERT_EQ(open("q"), 4);
+            auto one = read(static_cast<int>(n), 4);
+            for (long r = 0; r < n; ++r)
+                for (int i = 0; i < 4; ++i) ASSERT_EQ(one[r][i], expected(highres, r, i)) << r << " " << i;
+            const unsigned picks[3] = {2, 0, 1};
+            for (int physical = 0; physical < 3; ++physical) {
+                SCOPED_TRACE(physical);
+                ASSERT_EQ(open("q"), 4);
+                read(static_cast<int>(lead), 4);
+                const long m = n - lead;
+                std::vector<WFDB_Sample> buffer(4, 12345);
+                std::vector<double> out(static_cast<size_t>(m) * 4);
+                int status = 0;
+                const long long made =
+                    physical == 0
+                        ? wfdb_read_rows(getvec, buffer.data(), out.data(), m, 4, m, 0, &status, nullptr)
+                        : wfdb_read_columns(getvec, buffer.data(), out.data(), m, picks, 3, physical == 2, m, 0, &status);
+                ASSERT_EQ(made, m);
+                for (long r = 0; r < m; ++r)
+                    for (int c = 0; c < (physical ? 3 : 4); ++c) {
+                        const int i = physical ? static_cast<int>(picks[c]) : c;
+                        const int v = expected(highres, lead + r, i);
+                        const double x = out[static_cast<size_t>(c * m + r)];
+                        if (physical == 2 && v == I) ASSERT_TRUE(std::isnan(x)) << r << " " << c;
+                        else ASSERT_EQ(x, physical == 2 ? aduphys(i, v) : v) << r << " " << c;
+                    }
+                for (int i = 0; i < 4; ++i) EXPECT_EQ(buffer[i], expected(highres, n - 1, i)) << i;
+            }
+        }
+        setgvmode(WFDB_LOWRES);
+    }
+}
+
 TEST_F(Input, ByteOffsetAndStart) {
     write("o.dat", Bytes{0xaa, 0xbb, 0xcc, 0x07, 0x00, 0x08, 0x00});
     write("o.hea", "o 1 100\no.dat 16+3\n");
