@@ -410,10 +410,11 @@ void BM_putann(benchmark::State &state) {
 //
 // One generated record per layout the bulk read must keep on its fast path:
 // one signal, three or more, several signal files, several samples per
-// frame, skew, every format, a header without a length. Each is read whole
-// through the bulk read (what VORD_getvec(NSIG) and vord_readsignals ask)
-// beside a floor of the same run: the signal files read into memory and the
-// output matrix written once (no decoding). Skewed and length-less headers
+// frame, skew (beside several samples per frame too), every format, a header
+// without a length. Each is read whole through the bulk read (what
+// VORD_getvec(NSIG) and vord_readsignals ask) beside a floor of the same
+// run: the signal files read into memory and the output matrix written once
+// (no decoding). Skewed and length-less headers
 // share the signal file of the record they are derived from.
 struct Layout {
     const char *name;
@@ -426,7 +427,12 @@ struct Layout {
     bool no_length = false;
     double freq = kFreq;
     long frames = 650000;
+    const int *spf = nullptr;   // samples per frame of each signal (instead of last_spf)
+    const int *skews = nullptr; // skew of each signal in frames (generated headers)
 };
+
+// 4 signals of 1, 2, 4 and 1 samples a frame, deskewed by 0 to 3 frames.
+const int kSpfSkewSpf[] = {1, 2, 4, 1}, kSpfSkewSkews[] = {0, 1, 2, 3};
 
 const Layout kLayouts[] = {
     {"l16s1", 16, 1}, {"l212s1", 212, 1},
@@ -440,7 +446,10 @@ const Layout kLayouts[] = {
     {"l508s2", 508, 2}, {"l516s2", 516, 2}, {"l524s2", 524, 2},
     {"l212s2skew", 212, 2, 1, 1, "l212s2", 3},
     {"l212s2nolen", 212, 2, 1, 1, "l212s2", 0, true},
+    {"l212spfskew", 212, 4, 1, 1, nullptr, 0, false, kFreq, 650000, kSpfSkewSpf, kSpfSkewSkews},
 };
+
+int layout_spf(const Layout &l, int s) { return l.spf ? l.spf[s] : s == l.nsig - 1 ? l.last_spf : 1; }
 
 const Layout *layout(const char *name) {
     for (const Layout &l : kLayouts)
@@ -501,6 +510,30 @@ void write_derived_header(const Layout &l) {
     std::fclose(f);
 }
 
+// Each signal line of l's header given its skew (in samples: frames x spf).
+void write_skews(const Layout &l) {
+    const std::string name = g_dir + "/" + l.name + ".hea";
+    std::string text = read_text(name), out;
+    int line = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string s = text.substr(at, end - at);
+        at = end + 1;
+        if (!s.empty() && s[0] != '#') {
+            const int sig = line++ - 1;
+            if (sig >= 0 && sig < l.nsig && l.skews[sig]) {
+                const size_t a = s.find(' '), b = s.find(' ', a + 1);
+                s = s.substr(0, b) + ":" + std::to_string(l.skews[sig] * layout_spf(l, sig)) + s.substr(b);
+            }
+        }
+        out += s + "\n";
+    }
+    FILE *f = std::fopen(name.c_str(), "wb");
+    std::fputs(out.c_str(), f);
+    std::fclose(f);
+}
+
 void write_layout(const Layout &l) {
     if (exists(g_dir + "/" + l.name + ".hea")) return;
     if (l.base) {
@@ -522,7 +555,7 @@ void write_layout(const Layout &l) {
         si[s].gain = 200;
         si[s].group = group;
         si[s].fmt = l.fmt;
-        si[s].spf = s == l.nsig - 1 ? l.last_spf : 1;
+        si[s].spf = layout_spf(l, s);
         si[s].adcres = 12;
         frame += si[s].spf;
     }
@@ -540,6 +573,7 @@ void write_layout(const Layout &l) {
     }
     newheader(const_cast<char *>(l.name));
     wfdbquit();
+    if (l.skews) write_skews(l);
 }
 
 // One bulk read of a layout: the record, its mode and input frequency.
@@ -736,7 +770,7 @@ std::vector<LayoutRead> layout_reads() {
     for (const Layout &l : kLayouts) {
         std::string n = l.name;
         v.push_back({n, n, l.nsig});
-        if (l.last_spf > 1) v.push_back({n + "_highres", n, l.nsig, WFDB_HIGHRES});
+        if (l.last_spf > 1 || l.spf) v.push_back({n + "_highres", n, l.nsig, WFDB_HIGHRES});
     }
     v.push_back({"l212s2_at500", "l212s2", 2, WFDB_LOWRES, 500});
     v.push_back({"l212s2_at180", "l212s2", 2, WFDB_LOWRES, 180});

@@ -269,6 +269,8 @@ function L = layout_table(have100)
        'FLAC 524', 'l524s2', 2, '', 0;
        'skew 3, fmt 212', 'l212s2skew', 2, '', 0;
        'no length, fmt 212', 'l212s2nolen', 2, '', 0;
+       'spf 1/2/4/1 + skews, low resolution', 'l212spfskew', 4, '', 0;
+       'spf 1/2/4/1 + skews, high resolution', 'l212spfskew', 4, 'WFDB_HIGHRES', 0;
        'frequency 500 (from 360)', 'l212s2', 2, '', 500;
        'frequency 180 (from 360)', 'l212s2', 2, '', 180;
        'multi-segment with gaps, fmt 80', 'bms80', 3, '', 0};
