@@ -671,3 +671,72 @@ TEST_F(BulkReads, BufferHoldsTheLastRowRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// FLAC signal files, whose STREAMINFO tells the length: whole, cut inside
+// the frames (STREAMINFO promises more than the file holds), a header
+// stating fewer frames than the stream, more or none, several samples per
+// frame, a skew and an offset of FLAC samples, in every mode.
+TEST_F(BulkReads, FlacRecords) {
+    const long frames = 6000;  // blocks of 4096 FLAC samples: several of them
+    const struct {
+        const char *name;
+        int fmt, nsig, spf;
+    } written[] = {{"fl", 516, 2, 1}, {"fl8", 508, 3, 1}, {"flspf", 524, 2, 2}};
+    for (const auto &w : written) {
+        std::vector<WFDB_Siginfo> si(static_cast<size_t>(w.nsig));
+        const std::string dat = std::string(w.name) + ".dat";
+        for (WFDB_Siginfo &s : si) {
+            s = WFDB_Siginfo{};
+            s.fname = const_cast<char *>(dat.c_str());
+            s.desc = const_cast<char *>("x");
+            s.units = const_cast<char *>("mV");
+            s.gain = 200;
+            s.fmt = w.fmt;
+            s.spf = w.spf;
+            s.adcres = 12;
+        }
+        setsampfreq(250);
+        ASSERT_EQ(osigfopen(si.data(), static_cast<unsigned>(w.nsig)), w.nsig) << w.name;
+        const size_t width = static_cast<size_t>(w.nsig * w.spf);
+        std::vector<int> v = samples(static_cast<size_t>(frames), width, w.fmt == 508 ? 120 : 3000,
+                                     WFDB_INVALID_SAMPLE, 20 + static_cast<unsigned>(w.fmt));
+        for (long f = 0; f < frames; ++f) ASSERT_GE(putvec(v.data() + f * static_cast<long>(width)), 0);
+        std::vector<char> name(w.name, w.name + std::strlen(w.name) + 1);
+        ASSERT_EQ(newheader(name.data()), 0);
+        wfdbquit();
+    }
+    // The header lines of fl with another file name, format suffix or length.
+    const std::string header = read_file("fl.hea");
+    const size_t line_end = header.find('\n');
+    auto derived = [&](const std::string &name, const std::string &dat, const std::string &suffix,
+                       const std::string &length, bool every = false) {
+        std::string first = header.substr(0, line_end), rest = header.substr(line_end);
+        first = name + first.substr(first.find(' '));
+        if (!length.empty()) first = first.substr(0, first.rfind(' ')) + (length == "-" ? "" : " " + length);
+        // The suffix on the last signal (a skew of one against the other) or
+        // on every one (the group's offset).
+        const size_t last = rest.rfind("fl.dat 516");
+        rest.replace(last, 10, dat + " 516" + suffix);
+        if (const size_t at = rest.find("fl.dat 516"); at < last) rest.replace(at, 10, dat + " 516" + (every ? suffix : ""));
+        write_file(name + ".hea", first + rest);
+    };
+    ASSERT_NE(header.find(" 6000"), std::string::npos) << header;
+    const std::string bytes = read_file("fl.dat");
+    write_file("flcut.dat", bytes.substr(0, bytes.size() / 2));
+    derived("flcut", "flcut.dat", "", "");
+    derived("flshort", "fl.dat", "", "4000");
+    derived("fllong", "fl.dat", "", "7000");
+    derived("flskew", "fl.dat", ":3", "");
+    derived("floff", "fl.dat", "+5", "", true);
+    derived("flnolen", "fl.dat", "", "-");
+    derived("flcutnolen", "flcut.dat", "", "-");
+    for (const char *record : {"fl", "fl8", "flspf", "flcut", "flshort", "fllong", "flskew", "floff", "flnolen",
+                               "flcutnolen"}) {
+        SCOPED_TRACE(record);
+        compare(record);
+    }
+}
+
+}  // namespace
