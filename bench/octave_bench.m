@@ -288,6 +288,21 @@ function L = layout_table(have100)
     L{i, 6} = ms;
     L{i, 8} = n;
     L{i, 7} = layout_floor(n, L{i, 3}, files, runs);
+    L{i, 9} = NaN;
+    if strncmp(L{i, 1}, 'FLAC', 4) && exist('bench_flac_floor', 'file') == 3
+      L{i, 9} = flac_floor(n, L{i, 3}, files{1}, runs);
+    end
+  end
+end
+
+% libFLAC alone decoding the file into a matrix made as VORD_getvec makes its
+% own: the floor of any FLAC read built on libFLAC, many times zeros + fread.
+function ms = flac_floor(n, nsig, file, runs)
+  ms = inf;
+  for k = 0:runs
+    t0 = tic;
+    X = bench_flac_floor(file, n, nsig);
+    if k > 0, ms = min(ms, toc(t0) * 1000); end
   end
 end
 
@@ -345,6 +360,13 @@ function print_layouts(L)
   for i = 1:rows(L)
     printf('  %-36s %10d %10.2f %10.2f %8.2f %s\n', L{i, 1}, L{i, 8}, L{i, 6}, L{i, 7}, L{i, 6} / L{i, 7}, ...
            ifelse(L{i, 6} <= 1.3 * L{i, 7}, 'met', 'MISSED'));
+  end
+  for i = 1:rows(L)
+    if ~isnan(L{i, 9})
+      printf('  %-36s libFLAC alone into the matrix %.2f ms (%.2f x zeros + fread): read / it %.2f (%s)\n', ...
+             L{i, 1}, L{i, 9}, L{i, 9} / L{i, 7}, L{i, 6} / L{i, 9}, ...
+             ifelse(L{i, 6} <= 1.3 * L{i, 9}, 'met', 'MISSED'));
+    end
   end
   pair = {'skew 3, fmt 212', 'fmt 212', 1.2; 'record 100 skewed (100skew)', 'record 100', 1.2};
   for i = 1:rows(pair)
