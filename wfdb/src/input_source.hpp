@@ -264,7 +264,27 @@ private:
         int count = 0;      // samples per frame copied
         bool scale = false;
         double factor = 1, shift = 0;
+        const int32_t *table = nullptr;  // rescaled values of [table_lo, table_lo + table_size), or null
+        int32_t table_lo = 0;
+        uint32_t table_size = 0;
     };
+    // Rescaled values of every sample a narrow format stores, made once for
+    // a factor and shift and kept for the later segments that have them.
+    struct RescaleTable {
+        double factor = 1, shift = 0;
+        int32_t lo = 0;
+        std::vector<int32_t> values;
+    };
+    void attach_table(Mapping &m, int fmt, long frames);
+    // One sample position of a block mapped from a segment group's window.
+    struct Lane {
+        const int32_t *in = nullptr;  // the first frame's sample in the group window
+        size_t in_step = 0;           // the group's frame size
+        size_t at = 0;                // position in the record frame
+        const Mapping *m = nullptr;
+    };
+    template <int P>
+    static void map_lanes(const Lane *lanes, size_t n, int32_t *out, size_t fs);
     HeaderInfo master_;
     std::vector<SignalSpec> layout_;
     std::vector<size_t> layout_index_;  // index of each layout signal in the first header
@@ -282,10 +302,13 @@ private:
     std::vector<int32_t> seg_frame_;
     int seg_frame_size_ = 0;
     std::vector<std::vector<Mapping>> maps_;  // per layout signal: one entry
+    std::vector<RescaleTable> tables_;        // made for the segments read so far
     std::vector<int32_t> frame_;
     std::vector<int32_t> block_frames_;  // mapped or null frames served as a window
     bool block_holds_mapped_ = false;    // false: block_frames_ holds invalid samples only
+    std::vector<size_t> block_invalid_rows_;  // per frame position: leading frames of block_frames_ invalid there
     std::vector<const int32_t *> block_cur_, block_end_;  // group windows while mapping
+    std::vector<Lane> block_lanes_;
     unsigned record_nsig_ = 0;     // signals of the record (each segment is opened for them)
     bool identity_ = false;        // the segment frame is the record frame (one group, no mapping)
     bool leave_windows_ = false;   // the next frame read leaves the group windows to read_mapped_columns

@@ -41,14 +41,37 @@ inline int32_t rescale(int32_t v, double factor, double shift) {
     return static_cast<int32_t>(y);
 }
 
+// The values a segment signal's format can store, where they are few
+// enough to rescale once each into a table: [lo, lo + size).
+bool narrow_range(int fmt, int32_t &lo, uint32_t &size) {
+    switch (fmt) {
+    case 80:
+    case 508: lo = -128, size = 256; return true;
+    case 310:
+    case 311: lo = -512, size = 1024; return true;
+    case 212: lo = -2048, size = 4096; return true;
+    default: return false;
+    }
+}
+
 // n samples of one segment signal (x, x + xs, ...) onto the layout's gain
 // and baseline as rescale() maps each (copied where nothing is rescaled)
 // into o, o + os, ...: int32 frames for a window, or doubles for a column of
-// a bulk read, the same values either way.
+// a bulk read, the same values either way. With a table (rescale() of
+// table_lo + i at i), a value within it is looked up.
 template <typename Out>
-void map_samples(const int32_t *x, size_t xs, size_t n, bool scale, double factor, double shift, Out *o, size_t os) {
+void map_samples(const int32_t *x, size_t xs, size_t n, bool scale, double factor, double shift, Out *o, size_t os,
+                 const int32_t *table = nullptr, int32_t table_lo = 0, uint32_t table_size = 0) {
     if (!scale) {
         for (size_t j = 0; j < n; ++j) o[j * os] = x[j * xs];
+        return;
+    }
+    if (table) {
+        for (size_t j = 0; j < n; ++j) {
+            const int32_t v = x[j * xs];
+            const uint32_t i = static_cast<uint32_t>(v) - static_cast<uint32_t>(table_lo);
+            o[j * os] = __builtin_expect(i < table_size, 1) ? table[i] : rescale(v, factor, shift);
+        }
         return;
     }
     if (std::fabs(factor) < 1048576.0 && std::fabs(shift) < 1099511627776.0 &&
@@ -159,6 +182,7 @@ std::unique_ptr<SegmentedReader> SegmentedReader::open(const HeaderInfo &master,
     r->nsig_ = n;
     r->ngroups_ = groups ? groups : 1;
     r->frame_.assign(static_cast<size_t>(fs), WFDB_INVALID_SAMPLE);
+    r->block_invalid_rows_.assign(static_cast<size_t>(fs), 0);
     r->absent_.assign(n, 0);
     r->seg_ = r->variable_ ? 1 : 0;
     return r;
@@ -303,6 +327,7 @@ bool SegmentedReader::open_segment(size_t k, bool reading) {
                     m.factor = 1;
                     m.shift = layout_[i].baseline - s.baseline;
                 }
+                attach_table(m, s.fmt, o.frame_limit);
             }
             break;
         }
@@ -329,6 +354,60 @@ bool SegmentedReader::open_segment(size_t k, bool reading) {
     return true;
 }
 
+// A table of the rescaled values for a mapping of a signal in a narrow
+// format, where the segment has at least as many frames as the table
+// entries (a table is made once per factor and shift, then kept).
+void SegmentedReader::attach_table(Mapping &m, int fmt, long frames) {
+    int32_t lo = 0;
+    uint32_t size = 0;
+    if (!m.scale || !narrow_range(fmt, lo, size)) return;
+    const RescaleTable *t = nullptr;
+    for (const RescaleTable &k : tables_)
+        if (k.factor == m.factor && k.shift == m.shift && k.lo == lo && k.values.size() == size) t = &k;
+    if (!t) {
+        constexpr size_t kMostTables = 16;
+        if ((frames >= 0 && frames < static_cast<long>(size)) || tables_.size() >= kMostTables) return;
+        RescaleTable k;
+        k.factor = m.factor;
+        k.shift = m.shift;
+        k.lo = lo;
+        k.values.resize(size);
+        for (uint32_t i = 0; i < size; ++i) k.values[i] = rescale(lo + static_cast<int32_t>(i), m.factor, m.shift);
+        tables_.push_back(std::move(k));
+        t = &tables_.back();
+    }
+    m.table = t->values.data();
+    m.table_lo = lo;
+    m.table_size = size;
+}
+
+// n frames of P lanes, each a copy or a table lookup (rescale() beyond the
+// table), frame by frame: one pass over the block for all of them.
+template <int P>
+void SegmentedReader::map_lanes(const Lane *lanes, size_t n, int32_t *out, size_t fs) {
+    const int32_t *in[P], *table[P];
+    size_t step[P], at[P];
+    int32_t lo[P];
+    uint32_t size[P];
+    for (int q = 0; q < P; ++q) {
+        const Mapping &m = *lanes[q].m;
+        in[q] = lanes[q].in;
+        step[q] = lanes[q].in_step;
+        at[q] = lanes[q].at;
+        table[q] = m.table;
+        lo[q] = m.table_lo;
+        size[q] = m.table ? m.table_size : 0;
+    }
+    for (size_t j = 0; j < n; ++j, out += fs) {
+        for (int q = 0; q < P; ++q) {
+            const int32_t v = in[q][j * step[q]];
+            const uint32_t i = static_cast<uint32_t>(v) - static_cast<uint32_t>(lo[q]);
+            if (__builtin_expect(i < size[q], 1)) out[at[q]] = table[q][i];
+            else out[at[q]] = lanes[q].m->scale ? rescale(v, lanes[q].m->factor, lanes[q].m->shift) : v;
+        }
+    }
+}
+
 // With the segment's first frame of a run just delivered (status `status`
 // above 0): the frames that every group holds ready, mapped onto the
 // record's signals as one block, become the window.
@@ -351,24 +430,46 @@ const int32_t *SegmentedReader::map_block(int &status) {
         n = std::min(n, have);
     }
     if (windows && n > 0) {
-        block_frames_.resize(n * fs);
+        // Never shrunk: the invalid samples it holds past this block stay.
+        if (block_frames_.size() < n * fs) block_frames_.resize(n * fs);
         int32_t *out = block_frames_.data();
+        // The samples of the block that come from the segment, one lane each.
+        std::vector<Lane> &lanes = block_lanes_;
+        lanes.clear();
+        bool looked_up = true;  // every lane a copy or a table lookup
         int p = 0;
         for (size_t i = 0; i < layout_.size(); ++i) {
             const Mapping &m = maps_[i][0];
-            const int spf = layout_[i].spf;
-            int k = 0;
             if (m.from >= 0) {
                 const size_t g = static_cast<size_t>(m.group);
-                const size_t gfs = static_cast<size_t>(groups_[g]->frame_size());
-                const int32_t *in = cur[g] + m.group_pos;
-                for (; k < m.count; ++k)
-                    map_samples(in + k, gfs, n, m.scale, m.factor, m.shift, out + p + k, fs);
+                for (int k = 0; k < m.count; ++k) {
+                    Lane l;
+                    l.in = cur[g] + m.group_pos + k;
+                    l.in_step = static_cast<size_t>(groups_[g]->frame_size());
+                    l.at = static_cast<size_t>(p + k);
+                    l.m = &m;
+                    lanes.push_back(l);
+                    block_invalid_rows_[l.at] = 0;
+                }
+                if (m.scale && !m.table) looked_up = false;
             }
-            for (; k < spf; ++k)
-                for (size_t j = 0; j < n; ++j) out[j * fs + static_cast<size_t>(p + k)] = WFDB_INVALID_SAMPLE;
-            p += spf;
+            // An absent signal's invalid samples, where the block does not
+            // hold them from the block before.
+            for (int k = m.from >= 0 ? m.count : 0; k < layout_[i].spf; ++k) {
+                const size_t q = static_cast<size_t>(p + k);
+                for (size_t j = block_invalid_rows_[q]; j < n; ++j) out[j * fs + q] = WFDB_INVALID_SAMPLE;
+                block_invalid_rows_[q] = std::max(block_invalid_rows_[q], n);
+            }
+            p += layout_[i].spf;
         }
+        if (looked_up && lanes.size() == 1) map_lanes<1>(lanes.data(), n, out, fs);
+        else if (looked_up && lanes.size() == 2) map_lanes<2>(lanes.data(), n, out, fs);
+        else if (looked_up && lanes.size() == 3) map_lanes<3>(lanes.data(), n, out, fs);
+        else if (looked_up && lanes.size() == 4) map_lanes<4>(lanes.data(), n, out, fs);
+        else
+            for (const Lane &l : lanes)
+                map_samples(l.in, l.in_step, n, l.m->scale, l.m->factor, l.m->shift, out + l.at, fs, l.m->table,
+                            l.m->table_lo, l.m->table_size);
         set_window(out, out + n * fs, status);
     } else {
         n = 0;
@@ -413,7 +514,8 @@ size_t SegmentedReader::read_mapped_columns(double *out, size_t ld, const Column
             }
             const size_t g = static_cast<size_t>(m.group);
             const size_t gfs = static_cast<size_t>(groups_[g]->frame_size());
-            map_samples(cur[g] + first * gfs + m.group_pos, gfs, count, m.scale, m.factor, m.shift, o, os);
+            map_samples(cur[g] + first * gfs + m.group_pos, gfs, count, m.scale, m.factor, m.shift, o, os, m.table,
+                        m.table_lo, m.table_size);
         };
         for (unsigned k = 0; k < c.width; ++k) {
             double *o = out + static_cast<size_t>(k) * ld;
@@ -476,6 +578,7 @@ const int32_t *SegmentedReader::next_slow(int &status) {
                 if (block_frames_.size() < n * fs || block_holds_mapped_) {
                     block_frames_.assign(std::max(n * fs, block_frames_.size()), WFDB_INVALID_SAMPLE);
                     block_holds_mapped_ = false;
+                    std::fill(block_invalid_rows_.begin(), block_invalid_rows_.end(), block_frames_.size() / fs);
                 }
                 seg_pos_ += static_cast<long>(n);
                 status = present_;

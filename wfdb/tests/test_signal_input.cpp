@@ -1162,6 +1162,81 @@ TEST_F(Input, MultiSegmentFractionRescalesInvalidAndOutOfRange) {
 
 namespace {
 
+// Segments in formats of few values (80, 212) rescaled onto the layout's
+// gains: every value each format stores, its invalid code among them, maps
+// to the nearest integer of v * G / g + B (odd segment gains: no ties), read
+// by getvec and by the bulk read. A segment of a few frames between longer
+// ones, and one holding the layout's third signal (otherwise absent): the
+// absent signal reads as invalid samples in every frame after either.
+TEST_F(Input, MultiSegmentNarrowFormatsRescaleEveryValue) {
+    const int I = WFDB_INVALID_SAMPLE;
+    struct Segment {
+        const char *name;
+        int format, frames, gain_a, gain_b, with_c;
+    };
+    const Segment segments[] = {
+        {"n80", 80, 6000, 81, 75, 0}, {"n80s", 80, 3, 81, 75, 0},  {"n80b", 80, 5000, 81, 75, 0},
+        {"n212", 212, 9000, 43, 75, 0}, {"n80c", 80, 6000, 75, 81, 1},
+    };
+    std::string master = "nm/7 3 100 26103\nnlay 0\n~ 100\n";
+    std::vector<std::vector<int>> want;
+    for (int k = 0; k < 100; ++k) want.push_back({I, I, I});
+    int t = 0;
+    for (const Segment &g : segments) {
+        const int nsig = 2 + g.with_c, bits = g.format == 80 ? 8 : 12, span = 1 << bits;
+        Bytes b;
+        std::vector<int> values;
+        for (int j = 0; j < g.frames; ++j, ++t) {
+            // Every stored value in each signal, in a different order.
+            const int v[3] = {(t * 5) % span - span / 2, (t * 7 + 3) % span - span / 2, (t * 3 + 1) % span - span / 2};
+            auto map = [&](int x, int gain, int layout_gain, int baseline) {
+                if (x == -span / 2) return I;  // the format's invalid code
+                const long long num = 2LL * layout_gain * x + 2LL * baseline * gain + gain, den = 2LL * gain;
+                return static_cast<int>(num >= 0 ? num / den : -((-num + den - 1) / den));
+            };
+            want.push_back({map(v[0], g.gain_a, 86, 3), map(v[1], g.gain_b, 86, 0),
+                            g.with_c ? (v[2] == -span / 2 ? I : v[2]) : I});
+            for (int s = 0; s < nsig; ++s) values.push_back(v[s]);
+        }
+        if (g.format == 80) {
+            for (int x : values) b.push_back(static_cast<unsigned char>(x + 128));
+        } else {
+            for (size_t k = 0; k + 1 < values.size(); k += 2) {
+                const unsigned x = static_cast<unsigned>(values[k]) & 0xfff, y = static_cast<unsigned>(values[k + 1]) & 0xfff;
+                b.insert(b.end(), {static_cast<unsigned char>(x & 0xff), static_cast<unsigned char>((x >> 8) | ((y >> 8) << 4)),
+                                   static_cast<unsigned char>(y & 0xff)});
+            }
+        }
+        const std::string f = std::to_string(g.format), dat = std::string(g.name) + ".dat";
+        std::string h = std::string(g.name) + " " + std::to_string(nsig) + " 100 " + std::to_string(g.frames) + "\n" +
+                        dat + " " + f + " " + std::to_string(g.gain_a) + " " + std::to_string(bits) + " 0 0 0 0 A\n" +
+                        dat + " " + f + " " + std::to_string(g.gain_b) + " " + std::to_string(bits) + " 0 0 0 0 B\n";
+        if (g.with_c) h += dat + " " + f + " 10 8 0 0 0 0 C\n";
+        write(dat, b);
+        write(std::string(g.name) + ".hea", h);
+        master += std::string(g.name) + " " + std::to_string(g.frames) + "\n";
+    }
+    write("nlay.hea", "nlay 3 100 0\n~ 0 86(3) 8 0 0 0 0 A\n~ 0 86 8 0 0 0 0 B\n~ 0 10 8 0 0 0 0 C\n");
+    write("nm.hea", master);
+    const size_t n = want.size();
+    ASSERT_EQ(n, 26103u);
+    ASSERT_EQ(open("nm"), 3);
+    const auto rows = read(static_cast<int>(n), 3);
+    for (size_t j = 0; j < n; ++j) ASSERT_EQ(rows[j], want[j]) << "getvec, frame " << j;
+    wfdbquit();
+    ASSERT_EQ(open("nm"), 3);
+    std::vector<double> got(3 * n);
+    std::vector<WFDB_Sample> buffer(3);
+    int status = 0;
+    ASSERT_EQ(wfdb_read_rows(getvec, buffer.data(), got.data(), n, 3, n, 0, &status, nullptr), static_cast<long long>(n));
+    for (size_t j = 0; j < n; ++j)
+        for (size_t k = 0; k < 3; ++k) ASSERT_EQ(got[k * n + j], want[j][k]) << "bulk, frame " << j << " signal " << k;
+}
+
+}  // namespace
+
+namespace {
+
 // A seek beyond the length of a multi-segment record fails and leaves the
 // input where it was, as the reference does: the reads after it give what
 // they would have given without it, in every mode and from every kind of
