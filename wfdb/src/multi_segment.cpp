@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "input_source.hpp"
 #include "instance.hpp"
@@ -54,6 +57,39 @@ bool narrow_range(int fmt, int32_t &lo, uint32_t &size) {
     }
 }
 
+#if defined(__x86_64__)
+// Four samples a step into a column of doubles: rescale()'s sum (or the
+// exact whole product) in the same order of operations, its floor, the
+// clamp to the int range, invalid samples kept. Without FMA, so that no
+// product and sum are fused into one rounding. Returns the samples done.
+__attribute__((target("avx2"))) size_t map_column4(const int32_t *x, size_t xs, size_t n, bool scale, bool whole,
+                                                   double factor, double shift, double *o) {
+    const __m256d f = _mm256_set1_pd(factor), a = _mm256_set1_pd(shift), half = _mm256_set1_pd(0.5);
+    const __m256d hi = _mm256_set1_pd(INT_MAX), lo = _mm256_set1_pd(INT_MIN);
+    const __m128i invalid = _mm_set1_epi32(WFDB_INVALID_SAMPLE);
+    size_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m128i v = _mm_set_epi32(x[(j + 3) * xs], x[(j + 2) * xs], x[(j + 1) * xs], x[j * xs]);
+        const __m256d d = _mm256_cvtepi32_pd(v);
+        if (!scale) {
+            _mm256_storeu_pd(o + j, d);
+            continue;
+        }
+        __m256d y = _mm256_add_pd(_mm256_mul_pd(d, f), a);
+        if (!whole) y = _mm256_floor_pd(_mm256_add_pd(y, half));
+        y = _mm256_min_pd(_mm256_max_pd(y, lo), hi);
+        const __m256d keep = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(v, invalid)));
+        _mm256_storeu_pd(o + j, _mm256_blendv_pd(y, d, keep));
+    }
+    return j;
+}
+
+bool has_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
 // n samples of one segment signal (x, x + xs, ...) onto the layout's gain
 // and baseline as rescale() maps each (copied where nothing is rescaled)
 // into o, o + os, ...: int32 frames for a window, or doubles for a column of
@@ -62,6 +98,20 @@ bool narrow_range(int fmt, int32_t &lo, uint32_t &size) {
 template <typename Out>
 void map_samples(const int32_t *x, size_t xs, size_t n, bool scale, double factor, double shift, Out *o, size_t os,
                  const int32_t *table = nullptr, int32_t table_lo = 0, uint32_t table_size = 0) {
+#if defined(__x86_64__)
+    if constexpr (std::is_same<Out, double>::value) {
+        // A column: four at a time where the sums stay finite and exact
+        // enough (the bounds of the whole-factor case below).
+        const bool bounded = std::fabs(factor) < 1048576.0 && std::fabs(shift) < 1099511627776.0;
+        if (os == 1 && (!scale || bounded) && has_avx2()) {
+            const size_t done = map_column4(x, xs, n, scale, factor == std::floor(factor) && shift == std::floor(shift),
+                                            factor, shift, o);
+            x += done * xs;
+            o += done;
+            n -= done;
+        }
+    }
+#endif
     if (!scale) {
         for (size_t j = 0; j < n; ++j) o[j * os] = x[j * xs];
         return;
