@@ -40,21 +40,34 @@ const RecordState &rec() { return instance().record; }
 enum class Reader { none, vectors, frames };
 
 #if defined(__SSE2__)
-// Low-resolution values of a signal of 4 samples a frame over n frames of
-// fs samples (its first sample at f) into o, four frames a step in 32-bit
-// lanes: frame_mean's values where every sample lies in [-2^29, 2^29) (the
-// sums cannot wrap) and none is invalid. Returns the frames done: fewer than
-// n where a step meets a sample outside those or an invalid one (the caller
-// takes that step the exact way).
-size_t means4_in_lanes(const int32_t *f, size_t n, size_t fs, double *o) {
+// Low-resolution values of a signal of K samples a frame (2 or 4) over n
+// frames of fs samples (its first sample at f) into o, four frames a step in
+// 32-bit lanes: frame_mean's values where every sample lies in
+// [-2^29, 2^29) (the sums cannot wrap) and none is invalid. Returns the
+// frames done: fewer than n where a step meets a sample outside those or an
+// invalid one (the caller takes that step the exact way).
+template <int K>
+size_t means_in_lanes(const int32_t *f, size_t n, size_t fs, double *o) {
+    static_assert(K == 2 || K == 4, "two or four samples a frame");
     const __m128i invalid = _mm_set1_epi32(WFDB_INVALID_SAMPLE), bias = _mm_set1_epi32(1 << 29);
-    const __m128i outside = _mm_set1_epi32(static_cast<int32_t>(0xc0000000u)), two = _mm_set1_epi32(2);
+    const __m128i outside = _mm_set1_epi32(static_cast<int32_t>(0xc0000000u)), half = _mm_set1_epi32(K / 2);
     size_t j = 0;
     for (; j + 4 <= n; j += 4, f += 4 * fs) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f + fs));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f + 2 * fs));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f + 3 * fs));
+        __m128i a, b, c, d;
+        if constexpr (K == 4) {
+            a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f));
+            b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f + fs));
+            c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f + 2 * fs));
+            d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f + 3 * fs));
+        } else {
+            // Two frames a vector: (a0 a1 b0 b1), (c0 c1 d0 d1).
+            a = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(f)),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i *>(f + fs)));
+            c = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(f + 2 * fs)),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i *>(f + 3 * fs)));
+            b = a;
+            d = c;
+        }
         // x + 2^29 below 2^30 (unsigned) for every x in range.
         const __m128i range = _mm_or_si128(_mm_or_si128(_mm_add_epi32(a, bias), _mm_add_epi32(b, bias)),
                                            _mm_or_si128(_mm_add_epi32(c, bias), _mm_add_epi32(d, bias)));
@@ -62,12 +75,21 @@ size_t means4_in_lanes(const int32_t *f, size_t n, size_t fs, double *o) {
                                          _mm_or_si128(_mm_cmpeq_epi32(c, invalid), _mm_cmpeq_epi32(d, invalid)));
         const __m128i in_range = _mm_cmpeq_epi32(_mm_and_si128(range, outside), _mm_setzero_si128());
         if (_mm_movemask_epi8(_mm_andnot_si128(inv, in_range)) != 0xffff) break;
-        // Per frame the sum of its four lanes: (a0+a2, b0+b2, a1+a3, b1+b3)
-        // and the same of c and d, then their halves added.
-        const __m128i ab = _mm_add_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
-        const __m128i cd = _mm_add_epi32(_mm_unpacklo_epi32(c, d), _mm_unpackhi_epi32(c, d));
-        const __m128i sum = _mm_add_epi32(_mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd));
-        const __m128i q = _mm_srai_epi32(_mm_add_epi32(sum, two), 2);  // the floor of (sum + 2) / 4
+        __m128i sum;
+        if constexpr (K == 4) {
+            // Per frame the sum of its four lanes: (a0+a2, b0+b2, a1+a3,
+            // b1+b3) and the same of c and d, then their halves added.
+            const __m128i ab = _mm_add_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
+            const __m128i cd = _mm_add_epi32(_mm_unpacklo_epi32(c, d), _mm_unpackhi_epi32(c, d));
+            sum = _mm_add_epi32(_mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd));
+        } else {
+            // The first samples of the four frames plus their second ones.
+            const __m128 x = _mm_castsi128_ps(a), y = _mm_castsi128_ps(c);
+            sum = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0))),
+                                _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1))));
+        }
+        constexpr int shift = K == 4 ? 2 : 1;
+        const __m128i q = _mm_srai_epi32(_mm_add_epi32(sum, half), shift);  // the floor of (sum + K/2) / K
         _mm_storeu_pd(o + j, _mm_cvtepi32_pd(q));
         _mm_storeu_pd(o + j + 2, _mm_cvtepi32_pd(_mm_unpackhi_epi64(q, q)));
     }
@@ -160,6 +182,7 @@ public:
         const size_t n = s_.sources.size();
         cur_.resize(n);
         end_.resize(n);
+        skew_.resize(n);
         if (n > 1) frames_.resize(run_ * frame_size_);
         if (vectors) rows_.resize(run_ * per_ * row_size_);
         // Where each source's samples start in an assembled frame.
@@ -187,21 +210,31 @@ public:
         size_t n = static_cast<size_t>(std::min<unsigned long long>(run_, most / per_));
         if (n == 0) return 0;
         const size_t nsrc = s_.sources.size();
+        const bool direct = out && (cols.pick || cols.width <= row_size_) &&
+                            (means_ || highres_ || (nsrc > 1 && !cols.pick));
         for (size_t i = 0; i < nsrc; ++i) {
             FrameSource &src = *s_.sources[i];
+            // Each signal's values taken from its own samples: a skewed
+            // group's frames as stored, not copied deskewed first.
+            skew_[i] = nullptr;
+            if (direct && (means_ || highres_)) {
+                if (const size_t stored = src.stored_frames(cur_[i], skew_[i])) {
+                    n = std::min(n, stored);
+                    continue;
+                }
+                skew_[i] = nullptr;
+            }
             int ws = 0;  // above 0: the rows' status is positive, as read_frame's sum of them
             src.take_window(cur_[i], end_[i], ws);
             const size_t fs = static_cast<size_t>(src.frame_size());
             n = std::min(n, fs ? static_cast<size_t>(end_[i] - cur_[i]) / fs : 0);
         }
-        const bool picked_or_in_row = cols.pick || cols.width <= row_size_;
-        if (n > 0 && out && picked_or_in_row && (means_ || highres_ || (nsrc > 1 && !cols.pick))) {
+        if (n > 0 && direct) {
             // Straight into the columns from each signal's samples in its
-            // source's window, no rows assembled.
+            // source's frames, no rows assembled.
             if (means_) store_means(n, out, ld, cols, last);
             else store_direct(n, out, ld, cols, last);
-            for (size_t i = 0; i < nsrc; ++i)
-                s_.sources[i]->return_window(cur_[i] + n * static_cast<size_t>(s_.sources[i]->frame_size()), end_[i]);
+            release(n);
             s_.in_time += static_cast<long>(n);
             return n * per_;
         }
@@ -251,19 +284,31 @@ public:
             if (out) store_frames(rows, made, row_size_, out, ld, cols);
             std::memcpy(last, rows + (made - 1) * row_size_, row_size_ * sizeof(int32_t));
         }
-        for (size_t i = 0; i < nsrc; ++i)
-            s_.sources[i]->return_window(cur_[i] + n * static_cast<size_t>(s_.sources[i]->frame_size()), end_[i]);
+        release(n);
         s_.in_time += static_cast<long>(n);
         return made;
     }
 
 private:
+    // n frames of every source delivered: the rest of each window given back.
+    void release(size_t n) {
+        for (size_t i = 0; i < s_.sources.size(); ++i) {
+            FrameSource &src = *s_.sources[i];
+            if (skew_[i]) {
+                if (n > 0) src.take_stored(n);
+            } else {
+                src.return_window(cur_[i] + n * static_cast<size_t>(src.frame_size()), end_[i]);
+            }
+        }
+    }
+
     // Where signal i's samples of the first taken frame are, and the
     // samples a frame of its source holds.
     const int32_t *samples_of(size_t i, size_t &fs) const {
         const size_t src = s_.signals[i].source;
         fs = static_cast<size_t>(s_.sources[src]->frame_size());
-        return cur_[src] + (pos_[i] - source_pos_[src]);
+        const size_t p = pos_[i] - source_pos_[src];
+        return cur_[src] + p + (skew_[src] ? skew_[src][p] : 0);
     }
 
     // The rows of n frames of every source (their windows at cur_) into the
@@ -376,11 +421,12 @@ private:
     static void means(const int32_t *f, size_t n, size_t fs, int k, T *r, size_t rs) {
 #if defined(__SSE2__)
         if constexpr (std::is_same_v<T, double>) {
-            if (k == 4 && rs == 1) {
+            if ((k == 2 || k == 4) && rs == 1) {
                 while (n >= 4) {
-                    const size_t done = means4_in_lanes(f, n, fs, r);
+                    const size_t done = k == 2 ? means_in_lanes<2>(f, n, fs, r) : means_in_lanes<4>(f, n, fs, r);
                     const size_t step = std::min<size_t>(n, done + 4);  // the step it stopped at, if any
-                    means_of<4>(f + done * fs, step - done, fs, r + done, 1);
+                    if (k == 2) means_of<2>(f + done * fs, step - done, fs, r + done, 1);
+                    else means_of<4>(f + done * fs, step - done, fs, r + done, 1);
                     f += step * fs;
                     r += step;
                     n -= step;
@@ -407,6 +453,7 @@ private:
     bool highres_ = false, means_ = false;
     size_t per_ = 1, frame_size_ = 0, row_size_ = 0, run_ = 1;
     std::vector<const int32_t *> cur_, end_;
+    std::vector<const size_t *> skew_;  // per source taken as stored: its skew_samples, else null
     std::vector<int32_t> frames_, rows_;
     std::vector<size_t> pos_;    // per signal: its first sample in a frame
     std::vector<size_t> source_pos_;  // per source: its first sample in a frame

@@ -93,6 +93,7 @@ std::unique_ptr<GroupReader> GroupReader::open(const std::vector<SignalSpec> &si
     g->sig_of_pos_.resize(static_cast<size_t>(fs));
     for (size_t i = 0; i < g->sigs_.size(); ++i)
         for (int k = 0; k < g->sigs_[i].spf; ++k) g->sig_of_pos_[g->sigs_[i].pos + k] = static_cast<int>(i);
+    g->note_skews();
 
     if (g->fmt_ == 0) {
         // No file: as many invalid frames as the header states.
@@ -159,7 +160,15 @@ bool GroupReader::set_skew(unsigned i, int k) {
     if (i >= sigs_.size() || k < 0 || k > max_skew_) return false;
     drop_window();
     sigs_[i].skew = k;
+    note_skews();
     return true;
+}
+
+void GroupReader::note_skews() {
+    skew_samples_.resize(static_cast<size_t>(frame_size_));
+    for (size_t p = 0; p < skew_samples_.size(); ++p)
+        skew_samples_[p] = static_cast<size_t>(sigs_[static_cast<size_t>(sig_of_pos_[p])].skew) *
+                           static_cast<size_t>(frame_size_);
 }
 
 void GroupReader::post_process(size_t from, size_t to) {
@@ -476,6 +485,30 @@ void GroupReader::deskew(long frame, long count, int32_t *out) const {
                 for (int k = 0; k < s.spf; ++k) dst[f + static_cast<size_t>(k)] = src[f + static_cast<size_t>(k)];
         }
     }
+}
+
+size_t GroupReader::stored_frames(const int32_t *&frames, const size_t *&skew_samples) {
+    if (max_skew_ == 0 || frame_size_ == 0) return 0;
+    // The frames next_slow would serve as its window, from pos_ on: every
+    // signal decoded, up to a checksum due.
+    const size_t fs = static_cast<size_t>(frame_size_);
+    long have = base_ + static_cast<long>(buf_samples_ / fs);
+    if (pos_ + max_skew_ + 1 > have) {
+        // The window is a copy, so the buffer may move under it.
+        fill(pos_ + max_skew_ + 1);
+        have = base_ + static_cast<long>(buf_samples_ / fs);
+    }
+    long end = have - max_skew_;
+    if (next_check_ >= pos_ && next_check_ < end) end = next_check_;
+    if (end <= pos_ || pos_ < base_) return 0;
+    frames = buf_.data() + static_cast<size_t>(pos_ - base_) * fs;
+    skew_samples = skew_samples_.data();
+    return static_cast<size_t>(end - pos_);
+}
+
+void GroupReader::take_stored(size_t n) {
+    drop_window();
+    pos_ += static_cast<long>(n);
 }
 
 int GroupReader::seek_forward(long frame, unsigned group) {

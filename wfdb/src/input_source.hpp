@@ -105,6 +105,19 @@ public:
         return 0;
     }
 
+    // Frames from here that the source holds decoded and that need no
+    // checks, where it serves them as deskewed copies (a skewed group): the
+    // first as stored at `frames`, the samples at position p of a frame
+    // `skew_samples[p]` samples further on. Decodes more where too few are
+    // held. Returns their count (0 where the source has none such: its
+    // window or next() serves them); take_stored(n) delivers n of them.
+    virtual size_t stored_frames(const int32_t *&frames, const size_t *&skew_samples) {
+        (void)frames;
+        (void)skew_samples;
+        return 0;
+    }
+    virtual void take_stored(size_t n) { (void)n; }
+
     // Delivers up to `frames` frames straight into the columns of a
     // column-major double matrix (as store_frames stores them, `c` picking
     // and converting) where the source maps them from windows its own
@@ -161,6 +174,8 @@ public:
     int restart(unsigned group) override;
     bool frames_ahead(long &ok, int &end_status) const override;
     size_t read_columns(double *a, double *c, size_t frames) override;
+    size_t stored_frames(const int32_t *&frames, const size_t *&skew_samples) override;
+    void take_stored(size_t n) override;
     void set_first_signal(unsigned s) { first_signal_ = s; }
     // Changes the deskew of signal i of the group (ignored unless 0 <= k <= max skew).
     bool set_skew(unsigned i, int k);
@@ -190,6 +205,7 @@ private:
     int seek_forward(long frame, unsigned group);  // seek by reading on (files that cannot seek)
     int frame_status(long frame);
     void schedule_first_check();
+    void note_skews();  // skew_samples_ from the signals' skews
 
     std::unique_ptr<InputFile> file_;
     const SampleCodec *codec_ = nullptr;
@@ -223,6 +239,7 @@ private:
     bool eof_ = false;
     std::vector<int32_t> scratch_;
     std::vector<int32_t> deskewed_;      // deskewed frames: the last delivered and the ready window
+    std::vector<size_t> skew_samples_;   // per frame position: its signal's skew times the frame size
     std::vector<uint32_t> position_sums_;  // checksum work space, one per frame position
     std::vector<uint32_t> frame_sums_;     // and four frames' worth of running sums
 };
