@@ -85,6 +85,18 @@ void decode_one_column(int format, const uint8_t *bytes, size_t frames, double *
 void decode_one_column_portable(int format, const uint8_t *bytes, size_t frames, double *a, uint32_t &sum);
 void decode_one_column_vector(int format, const uint8_t *bytes, size_t frames, double *a, uint32_t &sum);
 
+// Groups of formats 212 and 16 whose frames are 1, 2, 4 or 8 samples wide
+// decoded into the interleaved stream (as the codec's decode does) with the
+// invalid code read as kInvalidSample and the stored values summed in the
+// same pass: `samples` samples (a whole number of units, even for 212) to
+// out[0..samples), sample i of them added to lanes[i % 8] (wrapping, as
+// checksums do), so that each lane holds one frame position. Same vector
+// and portable forms.
+bool summed_decode_format(int format);
+void decode_summed(int format, const uint8_t *bytes, size_t samples, int32_t *out, uint32_t lanes[8]);
+void decode_summed_portable(int format, const uint8_t *bytes, size_t samples, int32_t *out, uint32_t lanes[8]);
+void decode_summed_vector(int format, const uint8_t *bytes, size_t samples, int32_t *out, uint32_t lanes[8]);
+
 // True for 508, 516 and 524.
 bool is_flac_format(int format);
 

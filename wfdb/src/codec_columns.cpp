@@ -2,6 +2,8 @@
 // ECG recordings) decoded straight into columns of doubles: a read into a
 // matrix then skips the frame buffer and its passes (decode, checksums,
 // invalid codes, store) and makes one pass over the file's bytes instead.
+// The frame buffer of the same groups (and of 4 or 8 samples a frame) is
+// filled in one such pass too: decode, sums and invalid codes together.
 #include "codec.hpp"
 
 #if defined(__x86_64__)
@@ -61,21 +63,37 @@ __attribute__((target("avx2"))) inline void store_single(__m256i v, double *a, _
     _mm256_storeu_pd(a + 12, _mm256_cvtepi32_pd(_mm256_extracti128_si256(y, 1)));
 }
 
+// Sixteen consecutive samples of the stream as 16-bit lanes, in order:
+// widened, summed into the lane of their position modulo 8, 212's invalid
+// code mapped where `map212`, stored as 32-bit samples.
+__attribute__((target("avx2"))) inline void store_stream(__m256i v, int32_t *out, __m256i &lanes, bool map212) {
+    __m256i x = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(v));
+    __m256i y = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(v, 1));
+    lanes = _mm256_add_epi32(lanes, _mm256_add_epi32(x, y));
+    if (map212) {
+        const __m256i invalid = _mm256_set1_epi32(-2048), replacement = _mm256_set1_epi32(kInvalidSample);
+        x = _mm256_blendv_epi8(x, replacement, _mm256_cmpeq_epi32(x, invalid));
+        y = _mm256_blendv_epi8(y, replacement, _mm256_cmpeq_epi32(y, invalid));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), x);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8), y);
+}
+
 // Eight 212 units (24 bytes from b, 28 read) as sixteen 16-bit samples in
-// order, as the 212 decoder does it: B0 B1 B2 B1 per unit, nibbles moved by
-// masks, 12 bits sign-extended in each 16-bit lane.
+// order: each unit's bytes B0 B1 B2 B1 put B0 B1 in the first sample's lane
+// and B2 B1 in the second's. Shifted up by 4, the first lane holds its 12
+// bits at the top; the second takes its top nibble (B1's high one) from
+// before the shift and the rest (B2) from after; an arithmetic shift down
+// by 4 then sign-extends both.
 __attribute__((target("avx2"))) inline __m256i unpack212(const uint8_t *b) {
     const __m256i order = _mm256_setr_epi8(0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10,
                                            0, 1, 2, 1, 3, 4, 5, 4, 6, 7, 8, 7, 9, 10, 11, 10);
-    const __m256i low12 = _mm256_set1_epi32(0x00000FFF), byte2 = _mm256_set1_epi32(0x00FF0000);
-    const __m256i nibble = _mm256_set1_epi32(0x0F000000), sign = _mm256_set1_epi16(0x0800);
+    const __m256i shifted_bits = _mm256_set1_epi32(0x0FFFFFFF);
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 12));
     const __m256i x = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), order);
-    const __m256i v = _mm256_or_si256(_mm256_and_si256(x, low12),
-                                      _mm256_or_si256(_mm256_and_si256(x, byte2),
-                                                      _mm256_and_si256(_mm256_srli_epi32(x, 4), nibble)));
-    return _mm256_sub_epi16(_mm256_xor_si256(v, sign), sign);
+    const __m256i up = _mm256_and_si256(_mm256_slli_epi16(x, 4), shifted_bits);
+    return _mm256_srai_epi16(_mm256_or_si256(up, _mm256_andnot_si256(shifted_bits, x)), 4);
 }
 #endif
 
@@ -138,7 +156,52 @@ void decode_one_column_portable(int format, const uint8_t *b, size_t frames, dou
     sum = s;
 }
 
+bool summed_decode_format(int format) { return format == 212 || format == 16; }
+
+void decode_summed_portable(int format, const uint8_t *b, size_t samples, int32_t *out, uint32_t lanes[8]) {
+    uint32_t l[8];
+    for (int j = 0; j < 8; ++j) l[j] = lanes[j];
+    if (format == 212) {
+        for (size_t i = 0; i + 1 < samples; i += 2) {
+            const uint8_t *p = b + 3 * i / 2;
+            const int32_t x = sx12(p[0] | (p[1] & 0x0Fu) << 8);
+            const int32_t y = sx12(p[2] | (p[1] & 0xF0u) << 4);
+            l[i & 7] += static_cast<uint32_t>(x);
+            l[(i + 1) & 7] += static_cast<uint32_t>(y);
+            out[i] = valid212(x);
+            out[i + 1] = valid212(y);
+        }
+    } else {
+        for (size_t i = 0; i < samples; ++i) {
+            const int32_t x = static_cast<int16_t>(static_cast<uint16_t>(b[2 * i] | b[2 * i + 1] << 8));
+            l[i & 7] += static_cast<uint32_t>(x);
+            out[i] = x;
+        }
+    }
+    for (int j = 0; j < 8; ++j) lanes[j] = l[j];
+}
+
 #if defined(__x86_64__)
+// Sixteen samples a step; the rest (a multiple of 16 further on, so in the
+// same lanes) to the portable loop.
+__attribute__((target("avx2"))) void decode_summed_vector(int format, const uint8_t *b, size_t samples, int32_t *out,
+                                                          uint32_t lanes[8]) {
+    __m256i acc = _mm256_setzero_si256();
+    size_t i = 0;
+    if (format == 212) {
+        // Sample i starts at byte 3i / 2; the last load ends 4 bytes past the step.
+        for (; i + 20 <= samples; i += 16) store_stream(unpack212(b + 3 * i / 2), out + i, acc, true);
+    } else {
+        for (; i + 16 <= samples; i += 16)
+            store_stream(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + 2 * i)), out + i, acc, false);
+    }
+    alignas(32) uint32_t l[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(l), acc);
+    for (int j = 0; j < 8; ++j) lanes[j] += l[j];
+    _mm256_zeroupper();  // as in decode_pair_columns_vector
+    decode_summed_portable(format, b + (format == 212 ? 3 * i / 2 : 2 * i), samples - i, out + i, lanes);
+}
+
 // Eight frames a step.
 __attribute__((target("avx2"))) void decode_pair_columns_vector(int format, const uint8_t *b, size_t frames,
                                                                 double *a, double *c, uint32_t sums[2]) {
@@ -191,6 +254,9 @@ bool pair_columns_vector_available() {
     return yes;
 }
 #else
+void decode_summed_vector(int format, const uint8_t *b, size_t samples, int32_t *out, uint32_t lanes[8]) {
+    decode_summed_portable(format, b, samples, out, lanes);
+}
 void decode_one_column_vector(int format, const uint8_t *b, size_t frames, double *a, uint32_t &sum) {
     decode_one_column_portable(format, b, frames, a, sum);
 }
@@ -209,6 +275,11 @@ void decode_pair_columns(int format, const uint8_t *bytes, size_t frames, double
 void decode_one_column(int format, const uint8_t *bytes, size_t frames, double *a, uint32_t &sum) {
     if (pair_columns_vector_available()) decode_one_column_vector(format, bytes, frames, a, sum);
     else decode_one_column_portable(format, bytes, frames, a, sum);
+}
+
+void decode_summed(int format, const uint8_t *bytes, size_t samples, int32_t *out, uint32_t lanes[8]) {
+    if (pair_columns_vector_available()) decode_summed_vector(format, bytes, samples, out, lanes);
+    else decode_summed_portable(format, bytes, samples, out, lanes);
 }
 
 }  // namespace wfdb

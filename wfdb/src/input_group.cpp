@@ -14,14 +14,15 @@
 namespace wfdb {
 namespace {
 
-// Samples decoded per refill: large enough that file reads and decoder calls
-// are rare, small enough to stay in cache.
-constexpr size_t kBlockSamples = 8192;
+// Samples decoded per refill: large enough that file reads (a system call
+// each) and decoder calls are rare, small enough to stay in the second-level
+// cache.
+constexpr size_t kBlockSamples = 32768;
 // Largest block used to align seeks (headers can state absurd block sizes).
 constexpr size_t kMaxAlignBlock = 1u << 20;
 // Decoded samples that the groups of one header share: kBlockSamples each for
-// up to 128 signal files, fewer each beyond that (down to a floor).
-constexpr size_t kBufferBudgetSamples = size_t{128} * kBlockSamples;
+// up to 32 signal files, fewer each beyond that (down to a floor).
+constexpr size_t kBufferBudgetSamples = size_t{1} << 20;
 
 // Per-position sums of frames of FS samples: the frame size known at
 // compile time keeps every sum in a register.
@@ -320,7 +321,23 @@ void GroupReader::decode_more(size_t want) {
     size_t count = (eof_ ? whole + 1 : whole) * us;
     if (buf_.size() < buf_samples_ + count) buf_.resize(buf_samples_ + count);
     int32_t *out = buf_.data() + buf_samples_;
-    size_t got = decode_bytes ? codec_->decode(bytes_.data(), decode_bytes, out, count) : 0;
+    bool sums_count = false;
+    const size_t summed = summed_samples(whole * us, sums_count);
+    size_t got = summed;
+    if (summed) {
+        // Decoded with their checksum sums and invalid codes in one pass.
+        uint32_t lanes[8] = {};
+        decode_summed(fmt_, bytes_.data(), summed, out, lanes);
+        if (sums_count)
+            for (size_t k = 0; k < fs; ++k) {
+                uint32_t sum = 0;
+                for (size_t j = k; j < 8; j += fs) sum += lanes[j];
+                sigs_[static_cast<size_t>(sig_of_pos_[k])].sum += sum;
+            }
+    }
+    const size_t summed_bytes = summed / us * ub;
+    if (decode_bytes > summed_bytes)
+        got += codec_->decode(bytes_.data() + summed_bytes, decode_bytes - summed_bytes, out + summed, count - summed);
     if (decode_bytes < byte_fill_)
         std::memmove(bytes_.data(), bytes_.data() + decode_bytes, byte_fill_ - decode_bytes);
     byte_fill_ -= decode_bytes;
@@ -336,7 +353,42 @@ void GroupReader::decode_more(size_t want) {
     }
     size_t from = buf_samples_;
     buf_samples_ += got;
+    processed_ += summed;
     post_process(from, buf_samples_);
+}
+
+// How many of the `available` samples about to be decoded (whole units, from
+// a unit boundary) can take the one-pass decode: whole frames of 1, 2, 4 or 8
+// samples from a frame boundary, within the frame limit, and either all
+// below every signal's length (their sums all count: `sums_count`) or where
+// no sum counts.
+size_t GroupReader::summed_samples(size_t available, bool &sums_count) const {
+    const size_t fs = static_cast<size_t>(frame_size_);
+    if (!summed_decode_format(fmt_) || skip_samples_ || fs > 8 || (fs & (fs - 1)) != 0 ||
+        processed_ != buf_samples_ || buf_samples_ % fs != 0)
+        return 0;
+    size_t n = available;
+    if (limit_ >= 0) {
+        const long long cap = samples_left();
+        if (cap <= 0) return 0;
+        if (static_cast<long long>(n) > cap) n = static_cast<size_t>(cap);
+    }
+    if (verify_ && checks_) {
+        long max_nsamp = 0, min_nsamp = LONG_MAX;
+        for (const Sig &s : sigs_) {
+            max_nsamp = std::max(max_nsamp, s.nsamp);
+            min_nsamp = std::min(min_nsamp, s.nsamp);
+        }
+        const long frame = base_ + static_cast<long>(buf_samples_ / fs);
+        if (frame < min_nsamp) {
+            sums_count = true;
+            if (static_cast<unsigned long>(min_nsamp - frame) < n / fs) n = static_cast<size_t>(min_nsamp - frame) * fs;
+        } else if (frame < max_nsamp) {
+            return 0;  // some signals' sums end inside: post_process sums signal by signal
+        }
+    }
+    const size_t step = std::max(fs, static_cast<size_t>(codec_->unit_samples));
+    return n - n % step;
 }
 
 bool GroupReader::fill(long frames_end) {

@@ -200,6 +200,7 @@ private:
     bool fill(long frames_end);
     void decode_more(size_t want_samples);
     void post_process(size_t from, size_t to);
+    size_t summed_samples(size_t available, bool &sums_count) const;
     void deskew(long frame, long count, int32_t *out) const;
     long long samples_left() const;  // samples the frame limit still allows (limit_ >= 0)
     int seek_forward(long frame, unsigned group);  // seek by reading on (files that cannot seek)

@@ -29,11 +29,18 @@ constexpr long kMaxSkewSamples = 1L << 22; // samples held to deskew
 
 constexpr int kSampleCache = 4096;  // vectors in the sample() window
 
+// Frames of the window getvec holds: in_time counts them as delivered
+// already, so that getvec's copy from the window need not count each.
+long held_frames(const InputState &s) {
+    return s.frame_size > 0 ? static_cast<long>((s.win_end - s.win_cur) / s.frame_size) : 0;
+}
+
 // Gives a window taken by getvec back to its source before anything else
 // uses the source.
 void settle() {
     InputState &s = in();
     if (s.win_cur || s.win_end) {
+        s.in_time -= held_frames(s);
         if (!s.sources.empty()) s.sources[0]->return_window(s.win_cur, s.win_end);
         s.win_cur = s.win_end = nullptr;
     }
@@ -227,7 +234,7 @@ long current_position() {
         if (s.hr_index == 0) return s.in_time * s.spf_max;
         return (s.in_time - 1) * s.spf_max + s.hr_index;
     }
-    return s.in_time;
+    return s.in_time - held_frames(s);
 }
 
 int group_settime(unsigned g, long t) {
@@ -519,7 +526,7 @@ bool input_signal_calibration(unsigned s, double &gain, int &baseline) {
     return true;
 }
 
-long input_time() { return in().in_time; }
+long input_time() { return in().in_time - held_frames(in()); }
 
 void input_settle() { settle(); }
 bool input_resampling() { return resampling(); }
@@ -569,7 +576,6 @@ __attribute__((noinline)) int getvec_refill(WFDB_Sample *vector) {
         if (s.win_cur < s.win_end) {  // a window of wide frames
             std::memcpy(vector, s.win_cur, static_cast<size_t>(n) * sizeof(int32_t));
             s.win_cur += n;
-            ++s.in_time;
             return s.win_status;
         }
         if (!s.fast) return getvec_internal(vector);
@@ -578,8 +584,8 @@ __attribute__((noinline)) int getvec_refill(WFDB_Sample *vector) {
         FrameSource &src = *s.sources[0];
         const int32_t *p = src.next(st);
         std::memcpy(vector, p, static_cast<size_t>(n) * sizeof(int32_t));
-        ++s.in_time;
         src.take_window(s.win_cur, s.win_end, s.win_status);
+        s.in_time += 1 + held_frames(s);  // this frame and the window's
         return st;
     });
 }
@@ -591,7 +597,6 @@ __attribute__((noinline)) int getvec_wide(WFDB_Sample *vector, InputState &s) {
     if (n <= 8) for (int i = 0; i < n; ++i) vector[i] = p[i];
     else std::memcpy(vector, p, static_cast<size_t>(n) * sizeof(int32_t));
     s.win_cur = p + n;
-    ++s.in_time;
     return s.win_status;
 }
 
@@ -611,7 +616,6 @@ WFDB_API int getvec(WFDB_Sample *vector) {
     if (__builtin_expect(s.frame_size != 2, 0)) return getvec_wide(vector, s);
     std::memcpy(vector, p, 2 * sizeof(int32_t));
     s.win_cur = p + 2;
-    ++s.in_time;
     return s.win_status;
 }
 

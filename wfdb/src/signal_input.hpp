@@ -36,7 +36,7 @@ struct InputState {
     int win_status = 0;
     int spf_max = 1;              // among the open signals
     bool ever_opened = false;     // since the last wfdbquit
-    long in_time = 0;             // frame number of the next input frame
+    long in_time = 0;             // frame number of the next input frame (after the window getvec holds)
     size_t buffer_size = 8192;    // setibsize
     HeaderInfo header;            // last header read by isigopen (shallow copies point here)
     std::vector<int32_t> frame;   // assembled frame

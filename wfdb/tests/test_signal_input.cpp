@@ -741,6 +741,95 @@ TEST_F(Input, SampleLeavesTheInputAfterItsLastRead) {
     EXPECT_EQ(column(1, 1, 0), (std::vector<int>{40}));
 }
 
+// Groups of formats 212 and 16 one, three, four and eight samples a frame
+// wide, each longer than a refill of the frame buffer: every sample as the
+// format defines it (the invalid codes read as the readers' invalid value),
+// every checksum (stated right) found right at the last frame, and the
+// frames after a seek to an odd frame.
+TEST_F(Input, GroupsOfEveryWidthDecodeAndSumEverySample) {
+    struct Case {
+        int fmt, nsig, frames;
+    } cases[] = {{212, 1, 40001}, {16, 1, 40000}, {212, 3, 9001}, {212, 4, 9001},
+                 {16, 4, 9000},   {212, 8, 9001}, {16, 8, 9000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.fmt) + " x " + std::to_string(c.nsig));
+        const int invalid = c.fmt == 212 ? -2048 : -32768, range = c.fmt == 212 ? 4000 : 60000;
+        std::vector<int> stored(static_cast<size_t>(c.nsig) * static_cast<size_t>(c.frames));
+        std::vector<int> sums(static_cast<size_t>(c.nsig), 0);
+        for (size_t i = 0; i < stored.size(); ++i) {
+            const int v = i % 97 == 5 ? invalid : static_cast<int>((i * 7919) % static_cast<size_t>(range)) - range / 2;
+            stored[i] = v;
+            sums[i % static_cast<size_t>(c.nsig)] += v;
+        }
+        Bytes b;
+        for (size_t i = 0; i < stored.size(); i += c.fmt == 212 ? 2 : 1) {
+            const int x = stored[i];
+            if (c.fmt == 16) {
+                b.push_back(static_cast<unsigned char>(x & 0xff));
+                b.push_back(static_cast<unsigned char>((x >> 8) & 0xff));
+                continue;
+            }
+            const int y = i + 1 < stored.size() ? stored[i + 1] : 0;
+            b.push_back(static_cast<unsigned char>(x & 0xff));
+            b.push_back(static_cast<unsigned char>(((x >> 8) & 0x0f) | (((y >> 8) & 0x0f) << 4)));
+            if (i + 1 < stored.size()) b.push_back(static_cast<unsigned char>(y & 0xff));  // else the short form
+        }
+        write("w.dat", b);
+        std::string header = "w " + std::to_string(c.nsig) + " 100 " + std::to_string(c.frames) + "\n";
+        for (int k = 0; k < c.nsig; ++k)
+            header += "w.dat " + std::to_string(c.fmt) + " 200 12 0 0 " +
+                      std::to_string(static_cast<int16_t>(sums[static_cast<size_t>(k)] & 0xffff)) + " 0\n";
+        write("w.hea", header);
+        ASSERT_EQ(open("w"), c.nsig);
+        auto want = [&](long frame, int k) {
+            const int v = stored[static_cast<size_t>(frame) * static_cast<size_t>(c.nsig) + static_cast<size_t>(k)];
+            return v == invalid ? WFDB_INVALID_SAMPLE : v;
+        };
+        std::vector<WFDB_Sample> v(static_cast<size_t>(c.nsig));
+        long wrong = 0;
+        for (long f = 0; f < c.frames; ++f) {
+            ASSERT_EQ(getvec(v.data()), c.nsig) << f;
+            for (int k = 0; k < c.nsig; ++k) wrong += v[static_cast<size_t>(k)] != want(f, k);
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(getvec(v.data()), -1);
+        // One signal of 212 from an odd frame starts inside a unit; the
+        // second refill after the seek 27153 starts at an invalid sample.
+        for (long from : {static_cast<long>(c.frames / 2 | 1), c.nsig == 1 ? 27153L : 1L}) {
+            ASSERT_EQ(isigsettime(from), 0);
+            for (long f = from; f < c.frames; ++f) {
+                ASSERT_EQ(getvec(v.data()), c.nsig) << f;
+                for (int k = 0; k < c.nsig; ++k) wrong += v[static_cast<size_t>(k)] != want(f, k);
+            }
+            EXPECT_EQ(wrong, 0) << "from " << from;
+        }
+        wfdbquit();
+    }
+}
+
+// Where getvec copies its vectors from a window of ready frames, the input
+// time still counts the vectors read (the window's frames are not read until
+// getvec gives them), whatever call asks for it next.
+TEST_F(Input, InputTimeCountsTheVectorsGetvecGave) {
+    std::vector<int> stream;
+    for (int i = 0; i < 40; ++i) stream.insert(stream.end(), {10 * i, -10 * i});
+    write16("p.dat", stream);
+    write("p.hea", "p 2 100 40\np.dat 16 200 16 0 0\np.dat 16 200 16 0 0\n");
+    for (int k : {1, 2, 17, 38}) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(open("p"), 2);
+        (void)read(k, 2);
+        EXPECT_EQ(strtim(const_cast<char *>("i")), k);
+        EXPECT_EQ(tnextvec(0, k), k);  // already there: no search
+        EXPECT_EQ(sample(1, k), -10 * k);
+        EXPECT_EQ(strtim(const_cast<char *>("i")), k + 1);
+        EXPECT_EQ(read(1, 2)[0], (std::vector<int>{10 * k + 10, -10 * k - 10}));
+        ASSERT_EQ(isigsettime(5), 0);
+        EXPECT_EQ(strtim(const_cast<char *>("i")), 5);
+        EXPECT_EQ(read(1, 2)[0], (std::vector<int>{50, -50}));
+    }
+}
+
 // sample() counts in the input's current unit: a window filled before
 // setifreq or setgvmode changed it is not served afterwards.
 TEST_F(Input, SampleWindowFollowsTheInputUnit) {

@@ -101,6 +101,27 @@ TEST_F(VectorState, ReadsAndConversionsLeaveTheUpperHalvesClear) {
     EXPECT_EQ(out[63], 2.0);
 }
 
+// A getvec loop decodes the frame buffer in one vectorised pass as well,
+// the checksums' sums in it (the header states the right ones here).
+TEST_F(VectorState, GetvecLoopLeavesTheUpperHalvesClear) {
+    write_file("sums.hea", "sums 2 100 10000\npair.dat 212 200 12 0 -1000 -5000 0 a\n"
+                           "pair.dat 212 200 12 0 1000 5000 0 b\n");
+    WFDB_Siginfo si[2];
+    ASSERT_EQ(isigopen(const_cast<char *>("sums"), si, 2), 2);
+    WFDB_Sample v[2];
+    clear_upper_halves();
+    for (int k = 0; k < 10000; ++k) {
+        ASSERT_EQ(getvec(v), 2) << k;
+        if (k % 997 == 0 || k == 9999) {
+            ASSERT_FALSE(upper_halves_in_use()) << "the frame buffer's decode, frame " << k;
+            ASSERT_EQ(v[0], k % 2000 - 1000) << k;
+            ASSERT_EQ(v[1], 1000 - k % 2000) << k;
+        }
+    }
+    EXPECT_EQ(getvec(v), -1);
+    EXPECT_FALSE(upper_halves_in_use());
+}
+
 // One signal of 212 (the same bytes read as 20000 frames: a, -a, ...)
 // decodes into its column as directly.
 TEST_F(VectorState, OneSignalReadLeavesTheUpperHalvesClear) {
