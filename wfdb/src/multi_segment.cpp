@@ -628,7 +628,8 @@ const int32_t *SegmentedReader::next_slow(int &status) {
                 if (block_frames_.size() < n * fs || block_holds_mapped_) {
                     block_frames_.assign(std::max(n * fs, block_frames_.size()), WFDB_INVALID_SAMPLE);
                     block_holds_mapped_ = false;
-                    std::fill(block_invalid_rows_.begin(), block_invalid_rows_.end(), block_frames_.size() / fs);
+                    if (fs)
+                        std::fill(block_invalid_rows_.begin(), block_invalid_rows_.end(), block_frames_.size() / fs);
                 }
                 seg_pos_ += static_cast<long>(n);
                 status = present_;
