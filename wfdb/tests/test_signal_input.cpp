@@ -1291,8 +1291,11 @@ TEST_F(Input, MultiSegmentNarrowFormatsRescaleEveryValue) {
             for (int x : values) b.push_back(static_cast<unsigned char>(x + 128));
         } else {
             for (size_t k = 0; k + 1 < values.size(); k += 2) {
-                const unsigned x = static_cast<unsigned>(values[k]) & 0xfff, y = static_cast<unsigned>(values[k + 1]) & 0xfff;
-                b.insert(b.end(), {static_cast<unsigned char>(x & 0xff), static_cast<unsigned char>((x >> 8) | ((y >> 8) << 4)),
+                // Format 212: two 12-bit samples in three bytes.
+                const unsigned x = static_cast<unsigned>(values[k]) & 0xfff;
+                const unsigned y = static_cast<unsigned>(values[k + 1]) & 0xfff;
+                b.insert(b.end(), {static_cast<unsigned char>(x & 0xff),
+                                   static_cast<unsigned char>((x >> 8) | ((y >> 8) << 4)),
                                    static_cast<unsigned char>(y & 0xff)});
             }
         }
