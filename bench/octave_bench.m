@@ -28,6 +28,11 @@ function octave_bench()
   end
   t(end+1, :) = row('getvec(3), 23 segments fmt 80', @() read_all('bms80', 3), 605400, 15, NaN);
   t(end+1, :) = row('getvec(3), one segment fmt 80', @() read_all('b80s3', 3), 605400, 15, NaN);
+  % The module's part apart from the library's read: the whole read (rows
+  % not known ahead: the matrix of the stated length, then a read that finds
+  % the end) beside the same rows asked for by COUNT (one matrix, no growth).
+  t(end+1, :) = timed_row('getvec(3) alone (opened before), bms80', @() read_call('bms80', 3), 605400, 15);
+  t(end+1, :) = timed_row('getvec(3, 605400) alone, bms80', @() read_call('bms80', 3, 605400), 605400, 15);
   t(end+1, :) = row('getvec(12), 30 min fmt 212', @() read_all('b212s12m30', 12), 648000, 3, NaN);
   t(end+1, :) = row('getvec(2), 24 h fmt 212', @() read_all('b212s2h24', 2), 31104000, 2, NaN);
   t(end+1, :) = row('getvec(2), 24 h fmt 16', @() read_all('b16s2h24', 2), 31104000, 2, NaN);
@@ -82,6 +87,7 @@ function octave_bench()
     ratio(t, 'aduphys(0, A(:,1)), record 100', 'floor: (A(:,1) - 1024) / 200', NaN);
   end
   ratio(t, 'getvec(3), 23 segments fmt 80', 'getvec(3), one segment fmt 80', 1.5);
+  ratio(t, 'getvec(3) alone (opened before), bms80', 'getvec(3, 605400) alone, bms80', NaN);
   print_layouts(layouts);
   a = find(strcmp(t(:, 1), 'getann of 200000 annotations'));
   b = find(strcmp(t(:, 1), 'floor: same struct, element by element'));
@@ -122,12 +128,17 @@ function read_all(record, nsig)
   assert(size(X, 1) > 0);
 end
 
-% The read alone: the record is opened before the clock starts.
-function ms = read_call(record, nsig)
+% The read alone: the record is opened before the clock starts; COUNT rows
+% where given, else the whole record.
+function ms = read_call(record, nsig, count)
   VORD_wfdbquit();
   VORD_isigopen(record);
   t0 = tic;
-  X = VORD_getvec(nsig);
+  if nargin > 2
+    X = VORD_getvec(nsig, count);
+  else
+    X = VORD_getvec(nsig);
+  end
   ms = toc(t0) * 1000;
   assert(size(X, 1) > 0);
 end
@@ -327,10 +338,24 @@ function [ms, n] = layout_read(r, runs)
   VORD_setgvmode('WFDB_LOWRES');
 end
 
+% The signal files a read of the record reads: its own, or for a
+% multi-segment record (whose signals name no file) those of its segments.
 function files = layout_files(r)
+  files = signal_files(r{2}, {});
+  if isempty(files) && exist([r{2} '.hea'], 'file')
+    lines = strsplit(fileread([r{2} '.hea']), "\n");
+    for i = 2:numel(lines)
+      segment = strtok(lines{i});
+      if ~isempty(segment) && segment(1) ~= '#' && ~strcmp(segment, '~')
+        files = signal_files(segment, files);
+      end
+    end
+  end
+end
+
+function files = signal_files(record, files)
   VORD_wfdbquit();
-  S = VORD_isigopen(r{2});
-  files = {};
+  S = VORD_isigopen(record);
   for s = 1:numel(S)
     f = VORD_wfdbfile(S(s).fname);
     if ~isempty(f) && ~any(strcmp(files, f)), files{end+1} = f; end
@@ -385,4 +410,12 @@ function print_layouts(L)
   end
   printf('  %-36s / zeros(%d, 12) %.1f ms = %5.2f (target <= 1.2: %s)\n', L{a, 1}, L{a, 8}, zms, ...
          L{a, 6} / zms, ifelse(L{a, 6} <= 1.2 * zms, 'met', 'MISSED'));
+  % The multi-segment record's floor holds the fread of each of its 20
+  % segment files (Octave's cost per file weighs); beside zeros alone too.
+  a = find(strcmp(L(:, 1), 'multi-segment with gaps, fmt 80'));
+  zms = inf;
+  for k = 1:9
+    t0 = tic; X = zeros(L{a, 8}, L{a, 3}); X(end) = 1; zms = min(zms, toc(t0) * 1000);
+  end
+  printf('  %-36s / zeros(%d, %d) alone %.2f ms = %5.2f\n', L{a, 1}, L{a, 8}, L{a, 3}, zms, L{a, 6} / zms);
 end
