@@ -13,6 +13,7 @@
 
 #include "amplitude.hpp"
 #include "instance.hpp"
+#include "resample.hpp"
 #include "signal_input.hpp"
 #include "vector_conversions.hpp"
 #include "wfdb/wfdb.h"
@@ -558,11 +559,12 @@ long long read_rows(Reader reader, int (*read)(WFDB_Sample *), WFDB_Sample *buff
         }
         return static_cast<long long>(done);
     }
-    // Any other mode: read by read, each row stored as the plain loop does
-    // (resampled rows straight from the resampler, without getvec's call).
-    const bool resampled = reader == Reader::vectors && input_resampling() && !s.sources.empty();
+    // Resampled vectors from the bulk resampler.
+    if (reader == Reader::vectors && input_resampling() && !s.sources.empty())
+        return read_resampled_rows(out, ld, cols, buffer, rows, stop_at_zero, status);
+    // Any other mode: read by read, each row stored as the plain loop does.
     for (; done < rows; ++done) {
-        int st = resampled ? input_resampled_vector(buffer) : read(buffer);
+        int st = read(buffer);
         if (st < 0 || (stop_at_zero && st == 0)) {
             status = st;
             break;

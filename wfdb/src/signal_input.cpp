@@ -13,6 +13,7 @@
 
 #include "codec.hpp"
 #include "instance.hpp"
+#include "resample.hpp"
 #include "wfdb/wfdb.h"
 #define VORD_EXTENSIONS_REQUIRED  // defined here: checked against their declarations
 #include "wfdb/vord_extensions.h"
@@ -212,12 +213,16 @@ int resampled_getvec(int32_t *v) {
         s.rs_status = raw_getvec(b);
         s.rs_tr += s.rs_n;
     }
-    const long phase = s.rs_t % s.rs_n;
-    for (size_t i = 0; i < n; ++i) {
-        const long long x = a[i], y = b[i];
-        v[i] = static_cast<int32_t>(x + (phase * (y - x)) / s.rs_n);
-        a[i] = b[i];
+    // rs_tr is a multiple of rs_n and rs_tr - rs_n <= rs_t <= rs_tr: the
+    // step is rs_t % rs_n without a division.
+    long phase = s.rs_t - (s.rs_tr - s.rs_n);
+    if (phase == s.rs_n) phase = 0;
+    if (phase == 0) {
+        std::memcpy(v, a, n * sizeof(int32_t));
+    } else {
+        for (size_t i = 0; i < n; ++i) v[i] = interpolated(a[i], b[i], phase, s.rs_n, s.rs_recip);
     }
+    std::memcpy(a, b, n * sizeof(int32_t));
     s.rs_t += s.rs_m;
     return s.rs_status;
 }
@@ -760,6 +765,7 @@ WFDB_API int setifreq(WFDB_Frequency f) {
         if (s.rs_m < 1) s.rs_m = 1;
         if (s.rs_n < 1) s.rs_n = 1;
         s.rs_mn = s.rs_m * s.rs_n;
+        s.rs_recip = 1.0 / static_cast<double>(s.rs_n);
         prime_resampler();
         return 0;
     });

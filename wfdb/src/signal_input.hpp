@@ -48,6 +48,7 @@ struct InputState {
     int hr_status = 0;
     // Resampling (setifreq).
     long rs_t = 0, rs_tr = 0, rs_m = 1, rs_n = 1, rs_mn = 1;
+    double rs_recip = 1;          // 1.0 / rs_n
     std::vector<int32_t> rs_a, rs_b;
     int rs_status = 0;
     // sample(): a window of getvec vectors.
