@@ -5,6 +5,7 @@
 #include "resample.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace wfdb {
@@ -36,6 +40,7 @@ public:
         ja_.resize(inputs_);
         p_.resize(inputs_);
         recip_ = 1.0 / static_cast<double>(s_.rs_n);
+        make_cycle();
     }
 
     size_t next(double *out, size_t ld, const Columns &cols, int32_t *last, unsigned long long most) {
@@ -53,7 +58,38 @@ public:
         long t = s_.rs_t, tr = s_.rs_tr;
         size_t used = 0, k = 0;
         const size_t want = static_cast<size_t>(std::min<unsigned long long>(most, inputs_));
-        for (; k < want; ++k) {
+        // The gap tr - t the last vector's steps left (before t += m).
+        const long gap = tr - t + m;
+        if (!cycle_.empty() && gap >= 0 && gap < n && cycle_at_[static_cast<size_t>(gap)] >= 0) {
+            // From the cycle of steps: where the gap stands in it, then its
+            // entries in turn, each cycle reading `cycle_reads_` inputs more.
+            size_t i = static_cast<size_t>(cycle_at_[static_cast<size_t>(gap)]);
+            const size_t period = cycle_.size();
+            long base = -cycle_[i].before;  // inputs of the cycle's start, from the block's
+            const long have = static_cast<long>(avail);
+            for (; k < want; ++k) {
+                const CycleStep &c = cycle_[i];
+                if (base + c.before + c.reads > have) break;
+                ja_[k] = static_cast<uint32_t>(base + c.input);
+                p_[k] = c.step;
+                if (++i == period) {
+                    i = 0;
+                    base += cycle_reads_;
+                }
+            }
+            if (k > 0) {
+                const CycleStep &l = cycle_[i == 0 ? period - 1 : i - 1];
+                const long last_base = i == 0 ? base - cycle_reads_ : base;
+                used = static_cast<size_t>(last_base + l.before + l.reads);
+                // The resampler's own t and tr: tr is brought back by mn at a
+                // vector's start while above it, so that at the last one's
+                // start it was the multiple of n in [n, mn] it is modulo mn.
+                const long start_tr = tr + static_cast<long>(used - static_cast<size_t>(l.reads)) * n;
+                const long last_tr = (start_tr - n) % mn + n + l.reads * n;
+                tr = last_tr;
+                t = last_tr - l.gap_after + m;
+            }
+        } else for (; k < want; ++k) {
             long t1 = t, tr1 = tr;
             if (tr1 > mn) {
                 tr1 -= mn;
@@ -81,11 +117,19 @@ public:
             return 0;
         }
         std::memcpy(in_.data(), s_.rs_b.data(), fs_ * sizeof(int32_t));
-        std::memcpy(in_.data() + fs_, cur, used * fs_ * sizeof(int32_t));
+        if (used > 0) std::memcpy(in_.data() + fs_, cur, used * fs_ * sizeof(int32_t));
         std::memset(in_.data() + (used + 1) * fs_, 0, fs_ * sizeof(int32_t));  // read at step 0 only
-        interpolate_rows(in_.data(), fs_, ja_.data(), p_.data(), k, n, recip_, out_.data());
-        if (out) store_frames(out_.data(), k, fs_, out, ld, cols);
-        std::memcpy(last, out_.data() + (k - 1) * fs_, fs_ * sizeof(int32_t));
+        if (out && !cols.pick && cols.width == fs_ && fs_ <= 2 && n <= kExactStepsInDoubles) {
+            // One or two signals straight into their columns.
+            interpolate_columns(k, n, out, ld);
+            const int32_t *x = in_.data() + ja_[k - 1] * fs_;
+            for (size_t i = 0; i < fs_; ++i)
+                last[i] = interpolated(x[i], x[fs_ + i], static_cast<long>(p_[k - 1]), n, recip_);
+        } else {
+            interpolate_rows(in_.data(), fs_, ja_.data(), p_.data(), k, n, recip_, out_.data());
+            if (out) store_frames(out_.data(), k, fs_, out, ld, cols);
+            std::memcpy(last, out_.data() + (k - 1) * fs_, fs_ * sizeof(int32_t));
+        }
         // The state the resampler leaves: a = b = the last input read.
         std::memcpy(s_.rs_b.data(), in_.data() + used * fs_, fs_ * sizeof(int32_t));
         std::memcpy(s_.rs_a.data(), s_.rs_b.data(), fs_ * sizeof(int32_t));
@@ -98,12 +142,122 @@ public:
     }
 
 private:
+    // One step of the resampler's cycle: with the gap tr - t that the last
+    // vector left (before t += m) at the cycle's entry, the inputs read
+    // before it since the cycle's start, the inputs it reads, its input a
+    // (counted as in the block, b the one after it) and step, and the gap it
+    // leaves.
+    struct CycleStep {
+        long before = 0, reads = 0, input = 0, gap_after = 0;
+        double step = 0;
+    };
+    static constexpr long kCycleMax = 8192;  // steps of a cycle kept in a table
+
+    // The resampler's steps repeat after n / gcd(m, n) vectors, which read
+    // m / gcd(m, n) inputs: the gap g of one vector gives the next vector's
+    // reads r = ceil((m - g) / n), its gap g + r n - m and its step.
+    void make_cycle() {
+        const long m = s_.rs_m, n = s_.rs_n;
+        if (n > kCycleMax || m <= 0) return;
+        long a = m, b = n;
+        while (b) {
+            const long r = a % b;
+            a = b;
+            b = r;
+        }
+        const long period = n / a;
+        cycle_at_.assign(static_cast<size_t>(n), -1);
+        long gap = 0, before = 0;
+        for (long i = 0; i < period; ++i) {
+            CycleStep c;
+            cycle_at_[static_cast<size_t>(gap)] = static_cast<int>(i);
+            const long need = m - gap;  // tr - t below 0 by this much
+            c.reads = need > 0 ? (need + n - 1) / n : 0;
+            c.before = before;
+            c.gap_after = gap + c.reads * n - m;
+            c.input = c.reads ? before + c.reads - 1 : before;
+            c.step = c.reads && c.gap_after != 0 ? static_cast<double>(n - c.gap_after) : 0;
+            before += c.reads;
+            gap = c.gap_after;
+            cycle_.push_back(c);
+        }
+        cycle_reads_ = before;
+    }
+
+    // The k vectors of the block (one or two signals, n <= the steps exact
+    // in doubles) into the columns of out, as interpolate_rows gives them.
+    void interpolate_columns(size_t k, long n, double *out, size_t ld) {
+        const int32_t *in = in_.data();
+        const uint32_t *ja = ja_.data();
+        double *a = out, *c = out + ld;
+        if (n == 1) {  // every vector a copy of an input vector
+            if (fs_ == 1)
+                for (size_t j = 0; j < k; ++j) a[j] = in[ja[j]];
+            else
+                for (size_t j = 0; j < k; ++j) {
+                    a[j] = in[2 * ja[j]];
+                    c[j] = in[2 * ja[j] + 1];
+                }
+            return;
+        }
+        size_t j = 0;
+#if defined(__x86_64__)
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2 && fs_ == 2) j = pairs_avx2(in, ja, p_.data(), k, recip_, a, c);
+#endif
+        for (; j < k; ++j) {
+            const int32_t *x = in + ja[j] * fs_;
+            a[j] = interpolated_double(x[0], x[fs_], p_[j], recip_);
+            if (fs_ == 2) c[j] = interpolated_double(x[1], x[3], p_[j], recip_);
+        }
+    }
+
+    // interpolated()'s value in doubles (n <= kExactStepsInDoubles).
+    static double interpolated_double(double x, double y, double p, double r) {
+        const double product = p * (y - x);
+        return x + static_cast<double>(static_cast<long long>((product + std::copysign(0.5, product)) * r));
+    }
+
+#if defined(__x86_64__)
+    // Two vectors of two signals a step: inputs ja[j] and ja[j] + 1 are one
+    // load of four samples, the four values a step in the lanes (vector j:
+    // signal 0, 1; vector j + 1: signal 0, 1), then a column's two values
+    // together. Returns the vectors made.
+    __attribute__((target("avx2"), noinline)) static size_t pairs_avx2(const int32_t *in, const uint32_t *ja,
+                                                                       const double *p, size_t k, double r,
+                                                                       double *a, double *c) {
+        const __m256d recip = _mm256_set1_pd(r), sign = _mm256_set1_pd(-0.0), half = _mm256_set1_pd(0.5);
+        const __m256d round = _mm256_set1_pd(6755399441055744.0);
+        size_t j = 0;
+        for (; j + 2 <= k; j += 2) {
+            const __m256d l0 = _mm256_cvtepi32_pd(
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 2 * static_cast<size_t>(ja[j]))));
+            const __m256d l1 = _mm256_cvtepi32_pd(
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 2 * static_cast<size_t>(ja[j + 1]))));
+            const __m256d x = _mm256_permute2f128_pd(l0, l1, 0x20), y = _mm256_permute2f128_pd(l0, l1, 0x31);
+            const __m256d step = _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p + j)), 0x50);
+            const __m256d product = _mm256_mul_pd(step, _mm256_sub_pd(y, x));
+            const __m256d h = _mm256_or_pd(_mm256_and_pd(product, sign), half);
+            const __m256d z = _mm256_sub_pd(_mm256_mul_pd(_mm256_add_pd(product, h), recip), h);
+            const __m256d q = _mm256_sub_pd(_mm256_add_pd(z, round), round);
+            const __m256d v = _mm256_permute4x64_pd(_mm256_add_pd(x, q), 0xD8);
+            _mm_storeu_pd(a + j, _mm256_castpd256_pd128(v));
+            _mm_storeu_pd(c + j, _mm256_extractf128_pd(v, 1));
+        }
+        _mm256_zeroupper();
+        return j;
+    }
+#endif
+
     InputState &s_;
     size_t fs_ = 0, inputs_ = 1;
     double recip_ = 1;
     std::vector<int32_t> in_, out_;
     std::vector<uint32_t> ja_;
     std::vector<double> p_;
+    std::vector<CycleStep> cycle_;  // empty: the steps are taken one by one
+    std::vector<int> cycle_at_;     // per gap 0..n-1: its entry in cycle_, -1: none
+    long cycle_reads_ = 0;
 };
 
 }  // namespace

@@ -207,6 +207,12 @@ int resampled_getvec(int32_t *v) {
         s.rs_t -= s.rs_mn;
     }
     const size_t n = s.signals.size();
+    // Signals opened after setifreq (another record, or '+') widen the
+    // vectors: their values start at 0, as before the first reads.
+    if (s.rs_a.size() < n) {
+        s.rs_a.resize(n, 0);
+        s.rs_b.resize(n, 0);
+    }
     int32_t *a = s.rs_a.data(), *b = s.rs_b.data();
     while (s.rs_t > s.rs_tr) {
         std::memcpy(a, b, n * sizeof(int32_t));

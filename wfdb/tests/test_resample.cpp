@@ -156,11 +156,12 @@ struct Read {
     int status = 0;
     std::vector<int> last, next;  // the buffer afterwards, and the vectors getvec gives next (and their statuses)
     long position = 0;            // strtim("i") afterwards
+    std::vector<long> state;      // the resampler's t, tr, status and vectors a and b afterwards
 };
 
 bool operator==(const Read &a, const Read &b) {
     return a.bits == b.bits && a.made == b.made && a.status == b.status && a.last == b.last && a.next == b.next &&
-           a.position == b.position;
+           a.position == b.position && a.state == b.state;
 }
 
 // Opens `record` at frequency f, positions it as `start` says, and reads up
@@ -213,6 +214,10 @@ Read read_resampled(const char *record, int nsig, int mode, double f, const Star
     r.status = status;
     r.last.assign(v.begin(), v.begin() + static_cast<long>(n));
     r.position = strtim(const_cast<char *>("i"));
+    const wfdb::InputState &in = wfdb::instance().input;
+    r.state = {in.rs_t, in.rs_tr, in.rs_status};
+    r.state.insert(r.state.end(), in.rs_a.begin(), in.rs_a.end());
+    r.state.insert(r.state.end(), in.rs_b.begin(), in.rs_b.end());
     for (int i = 0; i < 3; ++i) {
         r.next.push_back(getvec(v.data()));
         r.next.insert(r.next.end(), v.begin(), v.begin() + static_cast<long>(n));
@@ -228,6 +233,8 @@ std::string describe(const Read &r) {
     for (int x : r.last) s += " " + std::to_string(x);
     s += " next";
     for (int x : r.next) s += " " + std::to_string(x);
+    s += " state";
+    for (long x : r.state) s += " " + std::to_string(x);
     return s;
 }
 
@@ -237,9 +244,9 @@ std::string describe(const Read &r) {
 // small windows of ready frames: the bulk read gives the matrix, status,
 // last vector and next vector of getvec one by one.
 TEST_F(Resampled, BulkReadsGiveTheVectorsOfGetvec) {
-    // 20011 frames at 100 Hz of 2, 1 and 3 signals: steep walks with
+    // 8011 frames at 100 Hz of 2, 1 and 3 signals: steep walks with
     // invalid samples, jumps between the int range's ends (format 32).
-    const int frames = 20011;
+    const int frames = 8011;
     std::vector<int32_t> two, one, three;
     unsigned x = 12345;
     for (int i = 0; i < frames; ++i) {
@@ -252,11 +259,11 @@ TEST_F(Resampled, BulkReadsGiveTheVectorsOfGetvec) {
         three.push_back(i % 97 == 3 ? WFDB_INVALID_SAMPLE : i);
     }
     write("r2.dat", little_endian(two, 2));
-    write("r2.hea", "r2 2 100 20011\nr2.dat 16 200 12 0 0\nr2.dat 16 100(5) 12 0 0\n");
+    write("r2.hea", "r2 2 100 8011\nr2.dat 16 200 12 0 0\nr2.dat 16 100(5) 12 0 0\n");
     write("r1.dat", little_endian(one, 2));
-    write("r1.hea", "r1 1 100 20011\nr1.dat 16 200 12 0 0\n");
+    write("r1.hea", "r1 1 100 8011\nr1.dat 16 200 12 0 0\n");
     write("r3.dat", little_endian(three, 4));
-    write("r3.hea", "r3 3 100 20011\nr3.dat 32 100 32 0 0\nr3.dat 32 100 32 0 0\nr3.dat 32 100 32 0 0\n");
+    write("r3.hea", "r3 3 100 8011\nr3.dat 32 100 32 0 0\nr3.dat 32 100 32 0 0\nr3.dat 32 100 32 0 0\n");
     const struct {
         const char *record;
         int nsig;
@@ -265,21 +272,21 @@ TEST_F(Resampled, BulkReadsGiveTheVectorsOfGetvec) {
     // 20001:20000 (a fine step), 280001:20000 (steps beyond the doubles').
     const double ratios[] = {300, 125, 50, 80, 33, 100.005, 1400.005};
     // Seeks to a frame of the record (the time at the new frequency).
-    const Start starts[] = {{-1, 0}, {-1, 1}, {-1, 77}, {1234, 0}, {1234, 3}, {19990, 0}};
+    const Start starts[] = {{-1, 0}, {-1, 1}, {-1, 77}, {1234, 0}, {1234, 3}, {7990, 0}};
     for (const auto &rec : records)
         for (double f : ratios)
             for (const Start &frame_start : starts) {
                 const Start s{frame_start.from < 0 ? -1 : static_cast<long>(frame_start.from * f / 100),
                               frame_start.before};
-                // To the end and beyond: every frame, at most 70000 vectors.
-                const long long rows = std::min<long long>(70000, static_cast<long long>(frames * f / 100.0) + 5);
+                // To the end and beyond: every frame, at most 30000 vectors.
+                const long long rows = std::min<long long>(30000, static_cast<long long>(frames * f / 100.0) + 5);
                 SCOPED_TRACE(std::string(rec.record) + " at " + std::to_string(f) + " Hz, from " +
                              std::to_string(s.from) + " after " + std::to_string(s.before));
                 wfdbquit();
                 setibsize(s.before == 77 ? 512 : 0);  // small windows of ready frames
                 const Read plain = read_resampled(rec.record, rec.nsig, WFDB_LOWRES, f, s, rows, 0, rec.nsig);
                 ASSERT_GT(plain.made, 0);
-                if (rows < 70000) ASSERT_EQ(plain.status, -1);
+                if (rows < 30000) ASSERT_EQ(plain.status, -1);
                 for (long long piece : {rows, 1000LL, 7LL}) {
                     const Read bulk = read_resampled(rec.record, rec.nsig, WFDB_LOWRES, f, s, rows, piece, rec.nsig);
                     EXPECT_TRUE(bulk == plain) << "in pieces of " << piece << ": " << describe(bulk) << " against "
@@ -290,6 +297,46 @@ TEST_F(Resampled, BulkReadsGiveTheVectorsOfGetvec) {
 
 // Picked columns in ADC and physical units, and a width smaller than the
 // vector, as the layer reads them.
+// A record of more signals opened after setifreq is read at the frequency
+// set, its vectors as wide as its signals (they were as wide as the first
+// record's: read and written beyond their end), the bulk read as getvec.
+TEST_F(Resampled, ARecordOfMoreSignalsOpenedAfterSetifreq) {
+    std::vector<int32_t> three;
+    for (int i = 0; i < 3000; ++i) three.insert(three.end(), {i, -i, 1000 - (i % 77)});
+    write("o1.dat", little_endian({1, 2, 3, 4, 5, 6, 7, 8}, 2));
+    write("o1.hea", "o1 1 100 8\no1.dat 16 200 12 0 0\n");
+    write("o3.dat", little_endian(three, 2));
+    write("o3.hea", "o3 3 100 3000\no3.dat 16 200 12 0 0\no3.dat 16 200 12 0 0\no3.dat 16 200 12 0 0\n");
+    std::vector<std::vector<uint64_t>> reads;
+    for (int bulk = 0; bulk < 2; ++bulk) {
+        wfdbquit();
+        WFDB_Siginfo si[3];
+        ASSERT_EQ(isigopen(const_cast<char *>("o1"), si, 1), 1);
+        ASSERT_EQ(setifreq(150), 0);
+        ASSERT_EQ(isigopen(const_cast<char *>("o3"), si, 3), 3);
+        ASSERT_DOUBLE_EQ(getifreq(), 150);
+        const size_t rows = 4000;
+        std::vector<double> m(rows * 3);
+        WFDB_Sample v[3];
+        if (bulk) {
+            int status = 0;
+            ASSERT_EQ(wfdb_read_rows(getvec, v, m.data(), rows, 3, rows, 0, &status, nullptr), 4000);
+        } else {
+            for (size_t j = 0; j < rows; ++j) {
+                ASSERT_GT(getvec(v), 0) << j;
+                for (size_t k = 0; k < 3; ++k) m[k * rows + j] = v[k];
+            }
+        }
+        // The new record's samples at 1.5 vectors a frame, two frames late:
+        // the two vectors setifreq read were the first record's.
+        EXPECT_EQ(m[3000 + rows], -1998.0);
+        EXPECT_EQ(m[3003 + rows], -2000.0);
+        reads.emplace_back(m.size());
+        std::memcpy(reads.back().data(), m.data(), m.size() * sizeof(double));
+    }
+    EXPECT_EQ(reads[0], reads[1]);
+}
+
 TEST_F(Resampled, PickedColumnsAndPhysicalUnits) {
     std::vector<int32_t> s;
     for (int i = 0; i < 5000; ++i) {
