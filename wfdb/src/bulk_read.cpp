@@ -114,17 +114,10 @@ long reads_per_frame(Reader reader) {
     return 1;
 }
 
-long long rows_left(Reader reader, int &end_status, long long &certain, long long &stated) {
-    input_settle();
+// Reads of `per` a frame (1, or spf_max rows from a frame's start) left in
+// the sources: rows_left's count, end status, certain and stated reads.
+long long frame_reads_left(long per, int &end_status, long long &certain, long long &stated) {
     InputState &s = in();
-    certain = 0;
-    stated = -1;
-    if (s.sources.empty()) {
-        end_status = input_no_signals_status();
-        return 0;
-    }
-    const long per = reads_per_frame(reader);
-    if (per == 0) return -1;
     long sure = LONG_MAX;
     for (const auto &src : s.sources) sure = std::min(sure, src->certain_frames());
     certain = sure > LLONG_MAX / per ? LLONG_MAX : static_cast<long long>(sure) * per;
@@ -151,6 +144,65 @@ long long rows_left(Reader reader, int &end_status, long long &certain, long lon
     end_status = status;
     if (n > LLONG_MAX / per) return -1;
     return static_cast<long long>(n) * per;
+}
+
+// Resampled vectors, from the resampler's state, that read no more than
+// `inputs` input vectors: vector j has read ceil((t - tr + j m) / n) of
+// them, so j <= (inputs n + tr - t) / m. -1 where that passes the range.
+long long resampled_within(long long inputs) {
+    const InputState &s = in();
+    const long long gap = s.rs_tr - s.rs_t, m = s.rs_m, n = s.rs_n;
+    if (inputs > (LLONG_MAX / 2 - m) / n) return -1;
+    const long long x = inputs * n + gap;  // >= -m
+    return x >= 0 ? x / m + 1 : 0;
+}
+
+// rows_left of resampled vectors: the input vectors left through the
+// resampler's steps. A first vector that reads none gives the resampler's
+// status (-3 after a failed seek). The vector that reads the failing input
+// ends the count; where it reads more inputs after that one, its status is
+// the last one's, known only at the end of the data (every read there ends
+// it again).
+long long resampled_rows_left(int &end_status, long long &certain, long long &stated) {
+    const InputState &s = in();
+    const long long gap = s.rs_tr - s.rs_t;
+    if (gap >= 0 && s.rs_status <= 0) {
+        end_status = s.rs_status;
+        return 0;
+    }
+    long per = 1;
+    if ((rec().gv_mode & WFDB_HIGHRES) && s.spf_max > 1 && !s.all_spf1) {
+        if (s.hr_index != 0) return -1;
+        per = s.spf_max;
+    }
+    int end = 0;
+    long long inputs_certain = 0, inputs_stated = -1;
+    const long long inputs = frame_reads_left(per, end, inputs_certain, inputs_stated);
+    if (inputs_certain > 0) certain = std::max(0LL, resampled_within(inputs_certain));
+    if (inputs_stated >= 0) stated = resampled_within(inputs_stated);
+    if (inputs < 0) return -1;
+    const long long n = resampled_within(inputs);
+    if (n < 0) return -1;
+    const long long behind = n * s.rs_m - gap;  // the failing vector's t - tr before its reads (> inputs n)
+    const long long reads = (behind + s.rs_n - 1) / s.rs_n;
+    if (reads > inputs + 1 && end != -1) return -1;
+    end_status = end;
+    return n;
+}
+
+long long rows_left(Reader reader, int &end_status, long long &certain, long long &stated) {
+    input_settle();
+    InputState &s = in();
+    certain = 0;
+    stated = -1;
+    if (s.sources.empty()) {
+        end_status = input_no_signals_status();
+        return 0;
+    }
+    if (reader == Reader::vectors && input_resampling()) return resampled_rows_left(end_status, certain, stated);
+    const long per = reads_per_frame(reader);
+    if (per == 0) return -1;
+    return frame_reads_left(per, end_status, certain, stated);
 }
 
 // Takes back a read that ended the data, where that restores the state

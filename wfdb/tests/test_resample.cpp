@@ -157,6 +157,8 @@ struct Read {
     std::vector<int> last, next;  // the buffer afterwards, and the vectors getvec gives next (and their statuses)
     long position = 0;            // strtim("i") afterwards
     std::vector<long> state;      // the resampler's t, tr, status and vectors a and b afterwards
+    long long left = -1;          // wfdb_rows_left before the read
+    int left_end = 0;             // and its end status
 };
 
 bool operator==(const Read &a, const Read &b) {
@@ -181,6 +183,8 @@ Read read_resampled(const char *record, int nsig, int mode, double f, const Star
     std::vector<WFDB_Sample> v(n + 8, 12345);
     if (start.from >= 0) isigsettime(start.from);
     for (int i = 0; i < start.before; ++i) getvec(v.data());
+    long long certain = 0, stated = 0;
+    r.left = wfdb_rows_left(getvec, &r.left_end, &certain, &stated);
     const unsigned cols = picks.empty() ? width : static_cast<unsigned>(picks.size());
     std::vector<double> m(static_cast<size_t>(rows) * cols, -7.5);
     int status = 1;
@@ -287,6 +291,13 @@ TEST_F(Resampled, BulkReadsGiveTheVectorsOfGetvec) {
                 const Read plain = read_resampled(rec.record, rec.nsig, WFDB_LOWRES, f, s, rows, 0, rec.nsig);
                 ASSERT_GT(plain.made, 0);
                 if (rows < 30000) ASSERT_EQ(plain.status, -1);
+                // The vectors left, known beforehand (the layer and the
+                // modules size their matrix by them).
+                ASSERT_GE(plain.left, plain.made);
+                if (plain.status < 0) {
+                    EXPECT_EQ(plain.left, plain.made);
+                    EXPECT_EQ(plain.left_end, plain.status);
+                }
                 for (long long piece : {rows, 1000LL, 7LL}) {
                     const Read bulk = read_resampled(rec.record, rec.nsig, WFDB_LOWRES, f, s, rows, piece, rec.nsig);
                     EXPECT_TRUE(bulk == plain) << "in pieces of " << piece << ": " << describe(bulk) << " against "
@@ -415,6 +426,11 @@ TEST_F(Resampled, FailuresAndOtherLayoutsGiveTheVectorsOfGetvec) {
             const Read plain = read_resampled(c.record, c.nsig, c.mode, f, s, rows, 0, width);
             ASSERT_GT(plain.made + (c.seek > 10000), 0);
             ASSERT_EQ(plain.status < 0, c.rows == 0);
+            // Where the vectors left are known, they are those read, or (a
+            // checksum that fails is not foreseen) more.
+            if (plain.left >= 0) EXPECT_GE(plain.left, plain.made);
+            if (plain.left >= 0 && plain.status == -1) EXPECT_EQ(plain.left, plain.made);
+            if (plain.left >= 0 && plain.left == plain.made) EXPECT_EQ(plain.left_end, plain.status);
             const Read bulk = read_resampled(c.record, c.nsig, c.mode, f, s, rows, rows, width);
             EXPECT_TRUE(bulk == plain) << describe(bulk) << " against " << describe(plain);
         }
