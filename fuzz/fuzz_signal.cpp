@@ -1,8 +1,9 @@
 // Signal decoders: the first bytes choose a format, a signal count, the
 // samples per frame, a skew and a second signal file; the rest is the signal
 // file. Reads everything, seeks, and reads again in high resolution; then
-// reads everything in bulk (what VORD_getvec does) in both resolutions,
-// which must give the rows and the ending status of the reads one by one.
+// reads everything in bulk (what VORD_getvec does) in both resolutions, also
+// resampled where the first byte chooses a frequency, which must give the
+// rows and the ending status of the reads one by one.
 #include "fuzz_common.hpp"
 
 #include <cstdlib>
@@ -21,9 +22,11 @@ int open_record(int nsig) {
     return opened;
 }
 
-void compare_bulk_read(int nsig, long limit) {
+// At `ifreq` (> 0: resampled by setifreq after each open).
+void compare_bulk_read(int nsig, long limit, double ifreq) {
     const int n = open_record(nsig);
     if (n <= 0) return;
+    if (ifreq > 0 && setifreq(ifreq) != 0) return;
     std::vector<WFDB_Sample> v(static_cast<size_t>(n));
     std::vector<WFDB_Sample> rows;
     int end = 1;
@@ -37,6 +40,7 @@ void compare_bulk_read(int nsig, long limit) {
     }
     wfdbquit();
     if (open_record(nsig) != n) std::abort();
+    if (ifreq > 0 && setifreq(ifreq) != 0) std::abort();
     const size_t count = rows.size() / static_cast<size_t>(n), ask = end < 0 ? count + 1 : count;
     std::vector<double> m(ask * static_cast<size_t>(n) + 1);
     int status = 0;
@@ -86,10 +90,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     wfdbquit();
     // In both resolutions: several samples per frame give means or rows of
     // the fastest signal.
+    // Where the first byte's high part chooses one, at a frequency of 360 Hz
+    // resampled too: up and down, by whole factors and fractions.
+    static const double frequencies[] = {0, 480, 180, 270, 1000, 361, 120, 900};
+    const double ifreq = frequencies[(data[0] / 14) % (sizeof frequencies / sizeof frequencies[0])];
     for (int mode : {WFDB_LOWRES, WFDB_HIGHRES}) {
         setgvmode(mode);
-        compare_bulk_read(nsig, limit);
+        compare_bulk_read(nsig, limit, 0);
         wfdbquit();
+        if (ifreq > 0) {
+            compare_bulk_read(nsig, 3 * limit, ifreq);
+            wfdbquit();
+        }
     }
     setgvmode(WFDB_LOWRES);
     return 0;
