@@ -67,6 +67,16 @@ public:
             const size_t period = cycle_.size();
             long base = -cycle_[i].before;  // inputs of the cycle's start, from the block's
             const long have = static_cast<long>(avail);
+            if (period == 1) {
+                // Every vector reads the same inputs (a whole factor down).
+                const CycleStep &c = cycle_[0];
+                k = have >= c.reads ? std::min<size_t>(want, static_cast<size_t>((have - c.reads) / cycle_reads_) + 1) : 0;
+                for (size_t j = 0; j < k; ++j) {
+                    ja_[j] = static_cast<uint32_t>(static_cast<long>(j) * cycle_reads_ + c.input);
+                    p_[j] = c.step;
+                }
+                base = static_cast<long>(k) * cycle_reads_;
+            }
             for (; k < want; ++k) {
                 const CycleStep &c = cycle_[i];
                 if (base + c.before + c.reads > have) break;
