@@ -91,11 +91,14 @@ void decode_one_column_vector(int format, const uint8_t *bytes, size_t frames, d
 // same pass: `samples` samples (a whole number of units, even for 212) to
 // out[0..samples), sample i of them added to lanes[i % 8] (wrapping, as
 // checksums do), so that each lane holds one frame position. Same vector
-// and portable forms.
+// (AVX2) and portable forms, and a wider one (x86-64 with AVX-512 BW and
+// VBMI; elsewhere the AVX2 or portable one) used where the processor has it.
 bool summed_decode_format(int format);
 void decode_summed(int format, const uint8_t *bytes, size_t samples, int32_t *out, uint32_t lanes[8]);
 void decode_summed_portable(int format, const uint8_t *bytes, size_t samples, int32_t *out, uint32_t lanes[8]);
 void decode_summed_vector(int format, const uint8_t *bytes, size_t samples, int32_t *out, uint32_t lanes[8]);
+void decode_summed_wide(int format, const uint8_t *bytes, size_t samples, int32_t *out, uint32_t lanes[8]);
+bool summed_wide_available();
 
 // True for 508, 516 and 524.
 bool is_flac_format(int format);

@@ -202,6 +202,57 @@ __attribute__((target("avx2"))) void decode_summed_vector(int format, const uint
     decode_summed_portable(format, b + (format == 212 ? 3 * i / 2 : 2 * i), samples - i, out + i, lanes);
 }
 
+// Thirty-two samples a step, where the processor has AVX-512 (BW and VBMI):
+// one byte permutation puts each 212 sample's two bytes in its 16-bit lane
+// (B0 B1 and B2 B1 as in unpack212) and one bit selection joins the shifted
+// and unshifted bits; masked loads read exactly the step's bytes. The rest
+// (from a multiple of 32, so in the same lanes) to the AVX2 loop.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vbmi"))) void decode_summed_wide(int format, const uint8_t *b,
+                                                                                   size_t samples, int32_t *out,
+                                                                                   uint32_t lanes[8]) {
+    alignas(64) static constexpr uint8_t order[64] = {
+        0,  1,  2,  1,  3,  4,  5,  4,  6,  7,  8,  7,  9,  10, 11, 10, 12, 13, 14, 13, 15, 16,
+        17, 16, 18, 19, 20, 19, 21, 22, 23, 22, 24, 25, 26, 25, 27, 28, 29, 28, 30, 31, 32, 31,
+        33, 34, 35, 34, 36, 37, 38, 37, 39, 40, 41, 40, 42, 43, 44, 43, 45, 46, 47, 46};
+    const __m512i permutation = _mm512_load_si512(order);
+    const __m512i shifted_bits = _mm512_set1_epi32(0x0FFFFFFF);
+    const __m512i invalid = _mm512_set1_epi32(-2048), replacement = _mm512_set1_epi32(kInvalidSample);
+    __m512i acc = _mm512_setzero_si512();
+    size_t i = 0;
+    for (; i + 32 <= samples; i += 32) {
+        __m512i v;
+        if (format == 212) {
+            const __m512i x = _mm512_maskz_permutexvar_epi8(~0ull, permutation, _mm512_maskz_loadu_epi8(0xFFFFFFFFFFFFull, b + 3 * i / 2));
+            // (shifted_bits ? x << 4 : x), bit by bit.
+            v = _mm512_srai_epi16(_mm512_ternarylogic_epi32(_mm512_slli_epi16(x, 4), x, shifted_bits, 0xE4), 4);
+        } else {
+            v = _mm512_loadu_si512(b + 2 * i);
+        }
+        // The masked forms of these extractions and conversions: the plain
+        // ones trip a false "may be used uninitialized" in GCC 12's headers.
+        __m512i lo = _mm512_maskz_cvtepi16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(0xF, v, 0));
+        __m512i hi = _mm512_maskz_cvtepi16_epi32(0xFFFF, _mm512_maskz_extracti64x4_epi64(0xF, v, 1));
+        acc = _mm512_add_epi32(acc, _mm512_add_epi32(lo, hi));
+        if (format == 212) {
+            lo = _mm512_mask_mov_epi32(lo, _mm512_cmpeq_epi32_mask(lo, invalid), replacement);
+            hi = _mm512_mask_mov_epi32(hi, _mm512_cmpeq_epi32_mask(hi, invalid), replacement);
+        }
+        _mm512_storeu_si512(out + i, lo);
+        _mm512_storeu_si512(out + i + 16, hi);
+    }
+    alignas(64) uint32_t l[16];
+    _mm512_store_si512(l, acc);
+    for (int j = 0; j < 16; ++j) lanes[j % 8] += l[j];
+    _mm256_zeroupper();  // as in decode_pair_columns_vector
+    decode_summed_vector(format, b + (format == 212 ? 3 * i / 2 : 2 * i), samples - i, out + i, lanes);
+}
+
+bool summed_wide_available() {
+    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx2");
+    return yes;
+}
+
 // Eight frames a step.
 __attribute__((target("avx2"))) void decode_pair_columns_vector(int format, const uint8_t *b, size_t frames,
                                                                 double *a, double *c, uint32_t sums[2]) {
@@ -254,6 +305,10 @@ bool pair_columns_vector_available() {
     return yes;
 }
 #else
+void decode_summed_wide(int format, const uint8_t *b, size_t samples, int32_t *out, uint32_t lanes[8]) {
+    decode_summed_portable(format, b, samples, out, lanes);
+}
+bool summed_wide_available() { return false; }
 void decode_summed_vector(int format, const uint8_t *b, size_t samples, int32_t *out, uint32_t lanes[8]) {
     decode_summed_portable(format, b, samples, out, lanes);
 }
@@ -278,7 +333,8 @@ void decode_one_column(int format, const uint8_t *bytes, size_t frames, double *
 }
 
 void decode_summed(int format, const uint8_t *bytes, size_t samples, int32_t *out, uint32_t lanes[8]) {
-    if (pair_columns_vector_available()) decode_summed_vector(format, bytes, samples, out, lanes);
+    if (summed_wide_available()) decode_summed_wide(format, bytes, samples, out, lanes);
+    else if (pair_columns_vector_available()) decode_summed_vector(format, bytes, samples, out, lanes);
     else decode_summed_portable(format, bytes, samples, out, lanes);
 }
 

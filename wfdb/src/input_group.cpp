@@ -17,11 +17,11 @@ namespace {
 // Samples decoded per refill: large enough that file reads (a system call
 // each) and decoder calls are rare, small enough to stay in the second-level
 // cache.
-constexpr size_t kBlockSamples = 32768;
+constexpr size_t kBlockSamples = 16384;
 // Largest block used to align seeks (headers can state absurd block sizes).
 constexpr size_t kMaxAlignBlock = 1u << 20;
 // Decoded samples that the groups of one header share: kBlockSamples each for
-// up to 32 signal files, fewer each beyond that (down to a floor).
+// up to 64 signal files, fewer each beyond that (down to a floor).
 constexpr size_t kBufferBudgetSamples = size_t{1} << 20;
 
 // Per-position sums of frames of FS samples: the frame size known at

@@ -538,15 +538,17 @@ TEST(Codec, OneColumnDecodersAgree) {
 // 8 samples a frame) give the codec's samples with 212's invalid code read
 // as the readers' invalid value, and add each stored value to the lane of
 // its position modulo 8, on top of the lanes passed in: every whole number
-// of units, the vectorised steps (16 samples) and their loads meeting the end
-// of the bytes included, nothing written beyond the samples.
+// of units, the vectorised steps (16 samples, 32 with AVX-512) and their loads
+// meeting the end of the bytes included, nothing written beyond the samples.
 TEST(Codec, SummedDecodersAgree) {
     std::mt19937 rng(8212);
-    std::vector<uint8_t> bytes(2 * 100);
+    std::vector<uint8_t> bytes(2 * 140);
     for (uint8_t &x : bytes) x = static_cast<uint8_t>(rng());
     bytes[6] = 0x00, bytes[7] = 0x88, bytes[8] = 0x00;    // 212: samples 4 and 5 are -2048 (invalid)
     bytes[43] = 0x85, bytes[44] = 0x00;                    // 212: sample 29 too (second step, second of a unit)
+    bytes[67] = 0x83, bytes[68] = 0x00;                    // 212: sample 45 (in a second step of 32)
     bytes[10] = 0x00, bytes[11] = 0x80;                    // 16: sample 5 is -32768 (invalid)
+    bytes[80] = 0x00, bytes[81] = 0x80;                    // 16: sample 40 too
     for (int format : {212, 16}) {
         const SampleCodec &c = codec(format);
         for (size_t units = 0; units * c.unit_bytes <= bytes.size(); ++units) {
@@ -557,19 +559,30 @@ TEST(Codec, SummedDecodersAgree) {
             uint32_t want_lanes[8] = {0, 1, 2, 3, 0xFFFFFFF0u, 5, 6, 7};
             for (size_t i = 0; i < samples; ++i) want_lanes[i % 8] += static_cast<uint32_t>(want[i]);
             map_invalid(c, want.data(), samples);
-            if (format == 212 && samples >= 30) {
+            if (format == 212 && samples >= 46) {
                 ASSERT_EQ(want[4], kInvalidSample);
                 ASSERT_EQ(want[29], kInvalidSample);
+                ASSERT_EQ(want[45], kInvalidSample);
             }
-            if (format == 16 && samples > 5) ASSERT_EQ(want[5], kInvalidSample);
-            for (bool vector : {false, true}) {
-                if (vector && !pair_columns_vector_available()) continue;  // no AVX2 here
+            if (format == 16 && samples > 40) {
+                ASSERT_EQ(want[5], kInvalidSample);
+                ASSERT_EQ(want[40], kInvalidSample);
+            }
+            const struct {
+                const char *name;
+                bool available;
+                void (*decode)(int, const uint8_t *, size_t, int32_t *, uint32_t *);
+            } decoders[] = {{"portable", true, decode_summed_portable},
+                            {"AVX2", pair_columns_vector_available(), decode_summed_vector},
+                            {"AVX-512", summed_wide_available(), decode_summed_wide}};
+            for (const auto &d : decoders) {
+                if (!d.available) continue;  // not on this processor
                 std::vector<int32_t> out(samples + 1, 99);
                 uint32_t lanes[8] = {0, 1, 2, 3, 0xFFFFFFF0u, 5, 6, 7};
-                (vector ? decode_summed_vector : decode_summed_portable)(format, b.data(), samples, out.data(),
-                                                                         lanes);
-                EXPECT_EQ(out, want) << format << " " << samples << " vector " << vector;
-                for (int j = 0; j < 8; ++j) EXPECT_EQ(lanes[j], want_lanes[j]) << format << " " << samples << " " << j;
+                d.decode(format, b.data(), samples, out.data(), lanes);
+                EXPECT_EQ(out, want) << format << " " << samples << " " << d.name;
+                for (int j = 0; j < 8; ++j)
+                    EXPECT_EQ(lanes[j], want_lanes[j]) << format << " " << samples << " " << d.name << " " << j;
             }
         }
     }

@@ -30,7 +30,9 @@ bool state_observable() {
     if (!__get_cpuid_count(7, 0, &a, &b, &c, &d) || !(b & bit_AVX2)) return false;
     return __get_cpuid_count(13, 1, &a, &b, &c, &d) && (a & 4);  // XGETBV with ECX = 1
 }
-__attribute__((target("xsave"))) bool upper_halves_in_use() { return (_xgetbv(1) & 4) != 0; }
+// The upper halves of the AVX registers (bit 2) and, with AVX-512, the upper
+// halves of the 512-bit ones (bit 6).
+__attribute__((target("xsave"))) bool upper_halves_in_use() { return (_xgetbv(1) & 0x44) != 0; }
 __attribute__((target("avx"))) void clear_upper_halves() { _mm256_zeroupper(); }
 // Dirties the state on purpose, so that the check is seen to see it (plain
 // code around the instruction: the compiler clears the state at the end of
