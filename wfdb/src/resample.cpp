@@ -77,16 +77,28 @@ public:
                 }
                 base = static_cast<long>(k) * cycle_reads_;
             }
-            for (; k < want; ++k) {
+            // One vector of the cycle; false where its inputs are not ready.
+            auto one = [&] {
                 const CycleStep &c = cycle_[i];
-                if (base + c.before + c.reads > have) break;
+                if (base + c.before + c.reads > have) return false;
                 ja_[k] = static_cast<uint32_t>(base + c.input);
-                p_[k] = c.step;
+                p_[k++] = c.step;
                 if (++i == period) {
                     i = 0;
                     base += cycle_reads_;
                 }
-            }
+                return true;
+            };
+            bool ready = true;
+            while (ready && i != 0 && k < want) ready = one();
+            // Whole cycles whose inputs are all ready, copied from the table.
+            if (ready && i == 0)
+                for (; k + period <= want && base + cycle_reads_ <= have; k += period, base += cycle_reads_)
+                    for (size_t j = 0; j < period; ++j) {
+                        ja_[k + j] = static_cast<uint32_t>(base + cycle_input_[j]);
+                        p_[k + j] = cycle_step_[j];
+                    }
+            while (ready && k < want) ready = one();
             if (k > 0) {
                 const CycleStep &l = cycle_[i == 0 ? period - 1 : i - 1];
                 const long last_base = i == 0 ? base - cycle_reads_ : base;
@@ -190,6 +202,8 @@ private:
             before += c.reads;
             gap = c.gap_after;
             cycle_.push_back(c);
+            cycle_input_.push_back(c.input);
+            cycle_step_.push_back(c.step);
         }
         cycle_reads_ = before;
     }
@@ -266,6 +280,8 @@ private:
     std::vector<uint32_t> ja_;
     std::vector<double> p_;
     std::vector<CycleStep> cycle_;  // empty: the steps are taken one by one
+    std::vector<long> cycle_input_;   // cycle_'s inputs and steps in arrays of their own
+    std::vector<double> cycle_step_;
     std::vector<int> cycle_at_;     // per gap 0..n-1: its entry in cycle_, -1: none
     long cycle_reads_ = 0;
 };
