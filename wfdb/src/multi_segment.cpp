@@ -417,6 +417,7 @@ void SegmentedReader::attach_table(Mapping &m, int fmt, long frames) {
     if (!t) {
         constexpr size_t kMostTables = 16;
         if ((frames >= 0 && frames < static_cast<long>(size)) || tables_.size() >= kMostTables) return;
+        tables_.reserve(kMostTables);  // never moved: mappings point into them
         RescaleTable k;
         k.factor = m.factor;
         k.shift = m.shift;
