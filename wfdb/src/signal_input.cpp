@@ -200,6 +200,12 @@ void prime_resampler() {
     s.rs_tr = s.rs_n;
 }
 
+// A vector of n values: a few without a library call.
+inline void copy_vector(int32_t *to, const int32_t *from, size_t n) {
+    if (n <= 8) for (size_t i = 0; i < n; ++i) to[i] = from[i];
+    else std::memcpy(to, from, n * sizeof(int32_t));
+}
+
 int resampled_getvec(int32_t *v) {
     InputState &s = in();
     if (s.rs_tr > s.rs_mn) {
@@ -215,7 +221,7 @@ int resampled_getvec(int32_t *v) {
     }
     int32_t *a = s.rs_a.data(), *b = s.rs_b.data();
     while (s.rs_t > s.rs_tr) {
-        std::memcpy(a, b, n * sizeof(int32_t));
+        copy_vector(a, b, n);
         s.rs_status = raw_getvec(b);
         s.rs_tr += s.rs_n;
     }
@@ -224,11 +230,11 @@ int resampled_getvec(int32_t *v) {
     long phase = s.rs_t - (s.rs_tr - s.rs_n);
     if (phase == s.rs_n) phase = 0;
     if (phase == 0) {
-        std::memcpy(v, a, n * sizeof(int32_t));
+        copy_vector(v, a, n);
     } else {
         for (size_t i = 0; i < n; ++i) v[i] = interpolated(a[i], b[i], phase, s.rs_n, s.rs_recip);
     }
-    std::memcpy(a, b, n * sizeof(int32_t));
+    copy_vector(a, b, n);
     s.rs_t += s.rs_m;
     return s.rs_status;
 }
