@@ -141,9 +141,12 @@ public:
         std::memcpy(in_.data(), s_.rs_b.data(), fs_ * sizeof(int32_t));
         if (used > 0) std::memcpy(in_.data() + fs_, cur, used * fs_ * sizeof(int32_t));
         std::memset(in_.data() + (used + 1) * fs_, 0, fs_ * sizeof(int32_t));  // read at step 0 only
-        if (out && !cols.pick && cols.width == fs_ && fs_ <= 2 && n <= kExactStepsInDoubles) {
-            // One or two signals straight into their columns.
+        if (out && in_order(cols) && n <= kExactStepsInDoubles) {
+            // One or two signals straight into their columns, converted
+            // there while they are in the cache.
             interpolate_columns(k, n, out, ld);
+            if (cols.cal)
+                for (size_t i = 0; i < fs_; ++i) to_physical_in_place(out + i * ld, k, cols.cal[i]);
             const int32_t *x = in_.data() + ja_[k - 1] * fs_;
             for (size_t i = 0; i < fs_; ++i)
                 last[i] = interpolated(x[i], x[fs_ + i], static_cast<long>(p_[k - 1]), n, recip_);
@@ -164,6 +167,14 @@ public:
     }
 
 private:
+    // Whether the columns are the one or two signals of a vector in order.
+    bool in_order(const Columns &cols) const {
+        if (cols.width != fs_ || fs_ > 2) return false;
+        for (unsigned i = 0; cols.pick && i < cols.width; ++i)
+            if (cols.pick[i] != i) return false;
+        return true;
+    }
+
     // One step of the resampler's cycle: with the gap tr - t that the last
     // vector left (before t += m) at the cycle's entry, the inputs read
     // before it since the cycle's start, the inputs it reads, its input a

@@ -357,20 +357,39 @@ TEST_F(Resampled, PickedColumnsAndPhysicalUnits) {
     }
     write("p.dat", little_endian(s, 2));
     write("p.hea", "p 3 100 5000\np.dat 16 200 12 0 0\np.dat 16 30(-7) 12 0 0\np.dat 16 0(3) 12 0 0\n");
+    // The first two signals alone, and the first alone: their columns in
+    // order go straight into the matrix.
+    std::vector<int32_t> two, one;
+    for (size_t i = 0; i < s.size(); i += 3) {
+        two.insert(two.end(), {s[i], s[i + 1]});
+        one.push_back(s[i]);
+    }
+    write("p2.dat", little_endian(two, 2));
+    write("p2.hea", "p2 2 100 5000\np2.dat 16 200 12 0 0\np2.dat 16 30(-7) 12 0 0\n");
+    write("p1.dat", little_endian(one, 2));
+    write("p1.hea", "p1 1 100 5000\np1.dat 16 200 12 0 0\n");
     const struct {
+        const char *record;
+        int nsig;
         std::vector<unsigned> picks;
         bool physical;
         unsigned width;
-    } cases[] = {{{2, 0}, true, 0}, {{1}, false, 0}, {{2, 1, 0, 2}, true, 0}, {{}, false, 2}, {{}, false, 1}};
+    } cases[] = {{"p", 3, {2, 0}, true, 0},     {"p", 3, {1}, false, 0},      {"p", 3, {2, 1, 0, 2}, true, 0},
+                 {"p", 3, {}, false, 2},        {"p", 3, {}, false, 1},       {"p2", 2, {0, 1}, true, 0},
+                 {"p2", 2, {0, 1}, false, 0},   {"p2", 2, {1, 0}, true, 0},   {"p2", 2, {1}, true, 0},
+                 {"p1", 1, {0}, true, 0},       {"p1", 1, {0}, false, 0}};
     for (double f : {250.0, 60.0})
         for (const auto &c : cases) {
-            SCOPED_TRACE(std::to_string(f) + " Hz, " + std::to_string(c.picks.size()) + " picks, width " +
-                         std::to_string(c.width) + (c.physical ? ", physical" : ""));
+            SCOPED_TRACE(std::string(c.record) + " at " + std::to_string(f) + " Hz, " +
+                         std::to_string(c.picks.size()) + " picks, width " + std::to_string(c.width) +
+                         (c.physical ? ", physical" : ""));
             const Start s{-1, 1};
             const long long rows = 14000;
-            const Read plain = read_resampled("p", 3, WFDB_LOWRES, f, s, rows, 0, c.width, c.picks, c.physical);
+            const Read plain =
+                read_resampled(c.record, c.nsig, WFDB_LOWRES, f, s, rows, 0, c.width, c.picks, c.physical);
             ASSERT_EQ(plain.status, -1);
-            const Read bulk = read_resampled("p", 3, WFDB_LOWRES, f, s, rows, rows, c.width, c.picks, c.physical);
+            const Read bulk =
+                read_resampled(c.record, c.nsig, WFDB_LOWRES, f, s, rows, rows, c.width, c.picks, c.physical);
             EXPECT_TRUE(bulk == plain) << describe(bulk) << " against " << describe(plain);
         }
 }
