@@ -292,18 +292,25 @@ function L = layout_table(have100)
              '03700181 (212x4, skew)', '03700181', 3, '', 0;
              '03700181, high resolution', '03700181', 3, 'WFDB_HIGHRES', 0}];
   end
-  runs = 9;
-  for i = 1:rows(L)
-    [ms, n] = layout_read(L(i, :), runs);
-    files = layout_files(L(i, :));
-    L{i, 6} = ms;
-    L{i, 8} = n;
-    L{i, 7} = layout_floor(n, L{i, 3}, files, runs);
-    L{i, 9} = NaN;
-    if strncmp(L{i, 1}, 'FLAC', 4) && exist('bench_flac_floor', 'file') == 3
-      L{i, 9} = flac_floor(n, L{i, 3}, files{1}, runs);
+  % Three rounds over the whole table, the best of each figure kept: a read
+  % and its floor are then timed at three moments of the run, not once
+  % each, so that a burst of the machine's other work does not land on one
+  % of the two alone.
+  runs = 5;
+  L(:, 6:9) = {inf};
+  for round = 1:3
+    for i = 1:rows(L)
+      [ms, n] = layout_read(L(i, :), runs);
+      files = layout_files(L(i, :));
+      L{i, 6} = min(L{i, 6}, ms);
+      L{i, 8} = n;
+      L{i, 7} = min(L{i, 7}, layout_floor(n, L{i, 3}, files, runs));
+      if strncmp(L{i, 1}, 'FLAC', 4) && exist('bench_flac_floor', 'file') == 3
+        L{i, 9} = min(L{i, 9}, flac_floor(n, L{i, 3}, files{1}, runs));
+      end
     end
   end
+  L(isinf([L{:, 9}]), 9) = {NaN};
 end
 
 % libFLAC alone decoding the file into a matrix made as VORD_getvec makes its
