@@ -254,30 +254,45 @@ private:
     }
 
 #if defined(__x86_64__)
-    // Two vectors of two signals a step: inputs ja[j] and ja[j] + 1 are one
-    // load of four samples, the four values a step in the lanes (vector j:
-    // signal 0, 1; vector j + 1: signal 0, 1), then a column's two values
-    // together. Returns the vectors made.
+    // Input vectors i and i + 1 of two signals as doubles (x0 x1 y0 y1).
+    __attribute__((target("avx2"), always_inline)) static inline __m256d pair_at(const int32_t *in, uint32_t i) {
+        return _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 2 * static_cast<size_t>(i))));
+    }
+
+    // interpolated_double() in four lanes.
+    __attribute__((target("avx2"), always_inline)) static inline __m256d column_avx2(__m256d x, __m256d y, __m256d step,
+                                                                                   __m256d recip, __m256d sign,
+                                                                                   __m256d half) {
+        const __m256d product = _mm256_mul_pd(step, _mm256_sub_pd(y, x));
+        const __m256d h = _mm256_or_pd(_mm256_and_pd(product, sign), half);
+        const __m256d q =
+            _mm256_round_pd(_mm256_mul_pd(_mm256_add_pd(product, h), recip), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        return _mm256_add_pd(x, q);
+    }
+
+    // Four vectors of two signals a step: inputs ja[j] and ja[j] + 1 are one
+    // load of four samples (x0, x1, y0, y1), the four loads transposed into
+    // a column's x and y of the four vectors. The quotient is truncated as
+    // interpolated_double() truncates it (vroundpd toward zero of the same
+    // double), so the values are the same bit for bit. Returns the vectors
+    // made.
     __attribute__((target("avx2"), noinline)) static size_t pairs_avx2(const int32_t *in, const uint32_t *ja,
                                                                        const double *p, size_t k, double r,
                                                                        double *a, double *c) {
         const __m256d recip = _mm256_set1_pd(r), sign = _mm256_set1_pd(-0.0), half = _mm256_set1_pd(0.5);
-        const __m256d round = _mm256_set1_pd(6755399441055744.0);
         size_t j = 0;
-        for (; j + 2 <= k; j += 2) {
-            const __m256d l0 = _mm256_cvtepi32_pd(
-                _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 2 * static_cast<size_t>(ja[j]))));
-            const __m256d l1 = _mm256_cvtepi32_pd(
-                _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 2 * static_cast<size_t>(ja[j + 1]))));
-            const __m256d x = _mm256_permute2f128_pd(l0, l1, 0x20), y = _mm256_permute2f128_pd(l0, l1, 0x31);
-            const __m256d step = _mm256_permute4x64_pd(_mm256_castpd128_pd256(_mm_loadu_pd(p + j)), 0x50);
-            const __m256d product = _mm256_mul_pd(step, _mm256_sub_pd(y, x));
-            const __m256d h = _mm256_or_pd(_mm256_and_pd(product, sign), half);
-            const __m256d z = _mm256_sub_pd(_mm256_mul_pd(_mm256_add_pd(product, h), recip), h);
-            const __m256d q = _mm256_sub_pd(_mm256_add_pd(z, round), round);
-            const __m256d v = _mm256_permute4x64_pd(_mm256_add_pd(x, q), 0xD8);
-            _mm_storeu_pd(a + j, _mm256_castpd256_pd128(v));
-            _mm_storeu_pd(c + j, _mm256_extractf128_pd(v, 1));
+        for (; j + 4 <= k; j += 4) {
+            const __m256d v0 = pair_at(in, ja[j]), v1 = pair_at(in, ja[j + 1]), v2 = pair_at(in, ja[j + 2]),
+                          v3 = pair_at(in, ja[j + 3]);
+            // (x0 x1 y0 y1) of vectors 0, 1 -> (x0 x0' x1 x1'), (y0 y0' y1 y1')
+            const __m256d t0 = _mm256_unpacklo_pd(v0, v1), t1 = _mm256_unpackhi_pd(v0, v1);
+            const __m256d t2 = _mm256_unpacklo_pd(v2, v3), t3 = _mm256_unpackhi_pd(v2, v3);
+            // lanes: t0 = (x0_0 x0_1 y0_0 y0_1), t1 = (x1_0 x1_1 y1_0 y1_1)
+            const __m256d x0 = _mm256_permute2f128_pd(t0, t2, 0x20), y0 = _mm256_permute2f128_pd(t0, t2, 0x31);
+            const __m256d x1 = _mm256_permute2f128_pd(t1, t3, 0x20), y1 = _mm256_permute2f128_pd(t1, t3, 0x31);
+            const __m256d step = _mm256_loadu_pd(p + j);
+            _mm256_storeu_pd(a + j, column_avx2(x0, y0, step, recip, sign, half));
+            _mm256_storeu_pd(c + j, column_avx2(x1, y1, step, recip, sign, half));
         }
         _mm256_zeroupper();
         return j;
