@@ -620,7 +620,10 @@ __attribute__((noinline)) int getvec_wide(WFDB_Sample *vector, InputState &s) {
 }  // namespace
 }  // namespace wfdb
 
-WFDB_API int getvec(WFDB_Sample *vector) {
+// Aligned to a cache line: where the linker happens to place the few
+// instructions of the hot path moved a getvec loop by up to 20 % between
+// builds that differ elsewhere.
+WFDB_API __attribute__((aligned(64))) int getvec(WFDB_Sample *vector) {
     // The hot path: a copy of the next two-sample frame from the ready
     // window. Everything else is a tail call, so that this path has no
     // guard check, no call and no saved register (a loop of getvec over
