@@ -21,6 +21,17 @@ inline int32_t sx12(uint32_t v) { return static_cast<int32_t>(((v & 0xFFFu) ^ 0x
 inline int32_t valid212(int32_t v) { return v == -2048 ? kInvalidSample : v; }
 
 #if defined(__x86_64__)
+// Eight 32-bit samples with 212's invalid code read as the readers'.
+__attribute__((target("avx2"))) inline __m256i valid212x8(__m256i x) {
+    return _mm256_blendv_epi8(x, _mm256_set1_epi32(kInvalidSample), _mm256_cmpeq_epi32(x, _mm256_set1_epi32(-2048)));
+}
+
+// Eight 32-bit samples stored as doubles.
+__attribute__((target("avx2"))) inline void store_doubles(__m256i x, double *out) {
+    _mm256_storeu_pd(out, _mm256_cvtepi32_pd(_mm256_castsi256_si128(x)));
+    _mm256_storeu_pd(out + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(x, 1)));
+}
+
 // Eight frames as 16-bit samples, four to a 128-bit lane (a0 b0 a1 b1 a2 b2
 // a3 b3): a shuffle and a permutation gather the first signal's eight
 // samples and the second's, which are widened, summed as 32-bit values (the
@@ -36,14 +47,11 @@ __attribute__((target("avx2"))) inline void store_pair(__m256i v, double *a, dou
     sum_a = _mm256_add_epi32(sum_a, x);
     sum_c = _mm256_add_epi32(sum_c, y);
     if (map212) {
-        const __m256i invalid = _mm256_set1_epi32(-2048), replacement = _mm256_set1_epi32(kInvalidSample);
-        x = _mm256_blendv_epi8(x, replacement, _mm256_cmpeq_epi32(x, invalid));
-        y = _mm256_blendv_epi8(y, replacement, _mm256_cmpeq_epi32(y, invalid));
+        x = valid212x8(x);
+        y = valid212x8(y);
     }
-    _mm256_storeu_pd(a, _mm256_cvtepi32_pd(_mm256_castsi256_si128(x)));
-    _mm256_storeu_pd(a + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(x, 1)));
-    _mm256_storeu_pd(c, _mm256_cvtepi32_pd(_mm256_castsi256_si128(y)));
-    _mm256_storeu_pd(c + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(y, 1)));
+    store_doubles(x, a);
+    store_doubles(y, c);
 }
 
 // Sixteen consecutive samples of one signal as 16-bit lanes, in order:
@@ -53,14 +61,11 @@ __attribute__((target("avx2"))) inline void store_single(__m256i v, double *a, _
     __m256i y = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(v, 1));
     sum = _mm256_add_epi32(sum, _mm256_add_epi32(x, y));
     if (map212) {
-        const __m256i invalid = _mm256_set1_epi32(-2048), replacement = _mm256_set1_epi32(kInvalidSample);
-        x = _mm256_blendv_epi8(x, replacement, _mm256_cmpeq_epi32(x, invalid));
-        y = _mm256_blendv_epi8(y, replacement, _mm256_cmpeq_epi32(y, invalid));
+        x = valid212x8(x);
+        y = valid212x8(y);
     }
-    _mm256_storeu_pd(a, _mm256_cvtepi32_pd(_mm256_castsi256_si128(x)));
-    _mm256_storeu_pd(a + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(x, 1)));
-    _mm256_storeu_pd(a + 8, _mm256_cvtepi32_pd(_mm256_castsi256_si128(y)));
-    _mm256_storeu_pd(a + 12, _mm256_cvtepi32_pd(_mm256_extracti128_si256(y, 1)));
+    store_doubles(x, a);
+    store_doubles(y, a + 8);
 }
 
 // Sixteen consecutive samples of the stream as 16-bit lanes, in order:
@@ -71,9 +76,8 @@ __attribute__((target("avx2"))) inline void store_stream(__m256i v, int32_t *out
     __m256i y = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(v, 1));
     lanes = _mm256_add_epi32(lanes, _mm256_add_epi32(x, y));
     if (map212) {
-        const __m256i invalid = _mm256_set1_epi32(-2048), replacement = _mm256_set1_epi32(kInvalidSample);
-        x = _mm256_blendv_epi8(x, replacement, _mm256_cmpeq_epi32(x, invalid));
-        y = _mm256_blendv_epi8(y, replacement, _mm256_cmpeq_epi32(y, invalid));
+        x = valid212x8(x);
+        y = valid212x8(y);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), x);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8), y);
