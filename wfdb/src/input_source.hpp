@@ -274,6 +274,7 @@ private:
     void pad_segment(long from);  // the current segment as invalid frames from `from` on
     void end_of_segment_data();
     const int32_t *map_block(int &status);
+    size_t take_group_windows(size_t most);
 
     struct Mapping {
         int from = -1;      // position in the segment frame, -1: absent

@@ -459,6 +459,21 @@ void SegmentedReader::map_lanes(const Lane *lanes, size_t n, int32_t *out, size_
     }
 }
 
+// Takes every group's ready window into block_cur_ / block_end_; the frames
+// all of them hold, at most `most` (0 where one holds none).
+size_t SegmentedReader::take_group_windows(size_t most) {
+    const size_t ng = groups_.size();
+    block_cur_.assign(ng, nullptr);
+    block_end_.assign(ng, nullptr);
+    for (size_t g = 0; g < ng; ++g) {
+        int st = 0;
+        groups_[g]->take_window(block_cur_[g], block_end_[g], st);
+        const size_t gfs = static_cast<size_t>(groups_[g]->frame_size());
+        most = std::min(most, gfs ? static_cast<size_t>(block_end_[g] - block_cur_[g]) / gfs : 0);
+    }
+    return most;
+}
+
 // With the segment's first frame of a run just delivered (status `status`
 // above 0): the frames that every group holds ready, mapped onto the
 // record's signals as one block, become the window.
@@ -466,21 +481,10 @@ const int32_t *SegmentedReader::map_block(int &status) {
     if (status <= 0) return nullptr;
     constexpr size_t kBlockSamples = 16384;
     const size_t fs = static_cast<size_t>(frame_size_);
-    size_t n = fs ? std::max<size_t>(kBlockSamples / fs, 1) : 0;
+    const size_t n = take_group_windows(fs ? std::max<size_t>(kBlockSamples / fs, 1) : 0);
     const size_t ng = groups_.size();
-    std::vector<const int32_t *> &cur = block_cur_, &end = block_end_;
-    cur.assign(ng, nullptr);
-    end.assign(ng, nullptr);
-    bool windows = true;
-    for (size_t g = 0; g < ng; ++g) {
-        int st = 0;
-        groups_[g]->take_window(cur[g], end[g], st);
-        const size_t gfs = static_cast<size_t>(groups_[g]->frame_size());
-        const size_t have = gfs ? static_cast<size_t>(end[g] - cur[g]) / gfs : 0;
-        if (have == 0) windows = false;
-        n = std::min(n, have);
-    }
-    if (windows && n > 0) {
+    const std::vector<const int32_t *> &cur = block_cur_, &end = block_end_;
+    if (n > 0) {
         // Never shrunk: the invalid samples it holds past this block stay.
         if (block_frames_.size() < n * fs) block_frames_.resize(n * fs);
         int32_t *out = block_frames_.data();
@@ -522,8 +526,6 @@ const int32_t *SegmentedReader::map_block(int &status) {
                 map_samples(l.in, l.in_step, n, l.m->scale, l.m->factor, l.m->shift, out + l.at, fs, l.m->table,
                             l.m->table_lo, l.m->table_size);
         set_window(out, out + n * fs, status);
-    } else {
-        n = 0;
     }
     for (size_t g = 0; g < ng; ++g) {
         const size_t gfs = static_cast<size_t>(groups_[g]->frame_size());
@@ -543,17 +545,9 @@ size_t SegmentedReader::read_mapped_columns(double *out, size_t ld, const Column
     if (failed_ || !seg_open_ || seg_null_ || identity_ || cur_ < end_ || groups_.empty() || frames == 0 ||
         frame_size_ != static_cast<int>(nsig_))
         return 0;
+    const size_t n = take_group_windows(frames);
     const size_t ng = groups_.size();
-    std::vector<const int32_t *> &cur = block_cur_, &end = block_end_;
-    cur.assign(ng, nullptr);
-    end.assign(ng, nullptr);
-    size_t n = frames;
-    for (size_t g = 0; g < ng; ++g) {
-        int st = 0;
-        groups_[g]->take_window(cur[g], end[g], st);
-        const size_t gfs = static_cast<size_t>(groups_[g]->frame_size());
-        n = std::min(n, gfs ? static_cast<size_t>(end[g] - cur[g]) / gfs : 0);
-    }
+    const std::vector<const int32_t *> &cur = block_cur_, &end = block_end_;
     if (n > 0) {
         // One layout signal's n values (every layout signal has one sample a
         // frame here) from `first` frames on, into o, o + os, ...
