@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "header.hpp"
+#include "segment_mapping.hpp"
 
 namespace wfdb {
 
@@ -304,6 +305,7 @@ private:
     };
     template <int P>
     static void map_lanes(const Lane *lanes, size_t n, int32_t *out, size_t fs);
+    size_t map_one_group_wide(const std::vector<Lane> &lanes, size_t n, int32_t *out);
     HeaderInfo master_;
     std::vector<SignalSpec> layout_;
     std::vector<size_t> layout_index_;  // index of each layout signal in the first header
@@ -328,6 +330,8 @@ private:
     std::vector<size_t> block_invalid_rows_;  // per frame position: leading frames of block_frames_ invalid there
     std::vector<const int32_t *> block_cur_, block_end_;  // group windows while mapping
     std::vector<Lane> block_lanes_;
+    std::vector<SampleRoute> block_routes_;
+    GroupFramePlan block_plan_;
     unsigned record_nsig_ = 0;     // signals of the record (each segment is opened for them)
     bool identity_ = false;        // the segment frame is the record frame (one group, no mapping)
     bool leave_windows_ = false;   // the next frame read leaves the group windows to read_mapped_columns

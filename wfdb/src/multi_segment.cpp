@@ -18,31 +18,13 @@
 
 #include "input_source.hpp"
 #include "instance.hpp"
+#include "segment_mapping.hpp"
 #include "vector_conversions.hpp"
 #include "wfdb/wfdb.h"
 
 namespace wfdb {
 
 namespace {
-
-// A segment's sample rescaled to the layout's gain and baseline: the
-// nearest integer (floor of x + 0.5), held within the int range; invalid
-// samples stay invalid. Inside the int range the floor is taken by integer
-// truncation, which gives the same value as std::floor without its cost per
-// sample.
-inline int32_t rescale(int32_t v, double factor, double shift) {
-    if (v == WFDB_INVALID_SAMPLE) return v;
-    const double x = v * factor + shift + 0.5;
-    if (x > -2147483648.0 && x < 2147483648.0) {
-        int64_t i = static_cast<int64_t>(x);
-        if (static_cast<double>(i) > x) --i;
-        return static_cast<int32_t>(i);
-    }
-    double y = std::floor(x);
-    if (y > INT_MAX) y = INT_MAX;
-    if (y < INT_MIN) y = INT_MIN;
-    return static_cast<int32_t>(y);
-}
 
 // The values a segment signal's format can store, where they are few
 // enough to rescale once each into a table: [lo, lo + size).
@@ -459,6 +441,31 @@ void SegmentedReader::map_lanes(const Lane *lanes, size_t n, int32_t *out, size_
     }
 }
 
+// n frames of lanes that all come from one group, as whole vector steps
+// into the block at `out` (absent positions written invalid again); the
+// frames done (0 where the lanes span groups or the frames are too wide).
+size_t SegmentedReader::map_one_group_wide(const std::vector<Lane> &lanes, size_t n, int32_t *out) {
+    if (lanes.empty() || !group_frames_wide_available()) return 0;
+    const int group = lanes[0].m->group;
+    const int32_t *const window = block_cur_[static_cast<size_t>(group)];
+    std::vector<SampleRoute> &routes = block_routes_;
+    routes.clear();
+    for (const Lane &l : lanes) {
+        if (l.m->group != group) return 0;
+        SampleRoute r;
+        r.from = static_cast<size_t>(l.in - window);
+        r.to = l.at;
+        r.scale = l.m->scale;
+        r.factor = l.m->factor;
+        r.shift = l.m->shift;
+        routes.push_back(r);
+    }
+    GroupFramePlan &plan = block_plan_;
+    if (!plan_group_frames(routes.data(), routes.size(), lanes[0].in_step, static_cast<size_t>(frame_size_), plan))
+        return 0;
+    return map_group_frames_wide(plan, window, n, out);
+}
+
 // Takes every group's ready window into block_cur_ / block_end_; the frames
 // all of them hold, at most `most` (0 where one holds none).
 size_t SegmentedReader::take_group_windows(size_t most) {
@@ -517,14 +524,22 @@ const int32_t *SegmentedReader::map_block(int &status) {
             }
             p += layout_[i].spf;
         }
-        if (looked_up && lanes.size() == 1) map_lanes<1>(lanes.data(), n, out, fs);
-        else if (looked_up && lanes.size() == 2) map_lanes<2>(lanes.data(), n, out, fs);
-        else if (looked_up && lanes.size() == 3) map_lanes<3>(lanes.data(), n, out, fs);
-        else if (looked_up && lanes.size() == 4) map_lanes<4>(lanes.data(), n, out, fs);
+        // Lanes of one group: whole steps of frames mapped as vectors, the
+        // rest sample by sample.
+        const size_t done = map_one_group_wide(lanes, n, out);
+        if (done > 0)
+            for (Lane &l : lanes) l.in += done * l.in_step;
+        int32_t *const rest = out + done * fs;
+        const size_t left = n - done;
+        if (left == 0) {
+        } else if (looked_up && lanes.size() == 1) map_lanes<1>(lanes.data(), left, rest, fs);
+        else if (looked_up && lanes.size() == 2) map_lanes<2>(lanes.data(), left, rest, fs);
+        else if (looked_up && lanes.size() == 3) map_lanes<3>(lanes.data(), left, rest, fs);
+        else if (looked_up && lanes.size() == 4) map_lanes<4>(lanes.data(), left, rest, fs);
         else
             for (const Lane &l : lanes)
-                map_samples(l.in, l.in_step, n, l.m->scale, l.m->factor, l.m->shift, out + l.at, fs, l.m->table,
-                            l.m->table_lo, l.m->table_size);
+                map_samples(l.in, l.in_step, left, l.m->scale, l.m->factor, l.m->shift, rest + l.at, fs,
+                            l.m->table, l.m->table_lo, l.m->table_size);
         set_window(out, out + n * fs, status);
     }
     for (size_t g = 0; g < ng; ++g) {

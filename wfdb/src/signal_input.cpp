@@ -607,12 +607,32 @@ __attribute__((noinline)) int getvec_refill(WFDB_Sample *vector) {
     });
 }
 
+// getvec's copy of a frame of more than eight samples from the ready window.
+__attribute__((noinline)) int getvec_long(WFDB_Sample *vector, InputState &s) {
+    const int32_t *p = s.win_cur;
+    const size_t n = static_cast<size_t>(s.frame_size);
+    std::memcpy(vector, p, n * sizeof(int32_t));
+    s.win_cur = p + n;
+    return s.win_status;
+}
+
 // getvec's copy of a frame other than two samples wide from the ready window.
+// Up to eight samples as two overlapping fixed-size copies: no loop, no call
+// and no saved register (a 3-signal getvec loop spent a third of its time in
+// a copy loop here).
 __attribute__((noinline)) int getvec_wide(WFDB_Sample *vector, InputState &s) {
     const int32_t *p = s.win_cur;
     const int n = s.frame_size;
-    if (n <= 8) for (int i = 0; i < n; ++i) vector[i] = p[i];
-    else std::memcpy(vector, p, static_cast<size_t>(n) * sizeof(int32_t));
+    if (__builtin_expect(n > 8, 0)) return getvec_long(vector, s);
+    if (n >= 4) {
+        std::memcpy(vector, p, 4 * sizeof(int32_t));
+        std::memcpy(vector + n - 4, p + n - 4, 4 * sizeof(int32_t));
+    } else if (n >= 2) {
+        std::memcpy(vector, p, 2 * sizeof(int32_t));
+        std::memcpy(vector + n - 2, p + n - 2, 2 * sizeof(int32_t));
+    } else if (n == 1) {
+        vector[0] = p[0];
+    }
     s.win_cur = p + n;
     return s.win_status;
 }
