@@ -71,12 +71,9 @@ function hl_write_record(a, A, gain, baseline)
   else
     files = {[t.name '.hea']};
   end
-  try
-    hl_write_replace('commit', fn, t, stage, files);
-  catch err
-    hl_write_replace('discard', fn, t, stage);
-    rethrow(err);
-  end
+  % The commit removes the staging folder itself, or keeps it where it holds
+  % old files it could not put back.
+  hl_write_replace('commit', fn, t, stage, files);
 end
 
 % What the files written say, read from them (never looked up along a

@@ -167,6 +167,31 @@
 %! end_unwind_protect
 
 %!test
+%! % The rename into place fails, or an error is raised there: the old file
+%! % is kept byte for byte and no staging file is left; the failed rename is
+%! % vord:write_annotations:failed saying the old one is kept.
+%! for how = {'status', 'raise'}
+%!   mkdir ('ra');
+%!   keep = fixture ('ra/keep.atr', 75);
+%!   shim = fixtures ('failing', {'rename', '\.vord-[^/]*/keep\.atr -> ', how{1}});
+%!   unwind_protect
+%!     err = fixtures ('raised', @() vord_write_annotations ('ra/keep', 'atr', struct ('sample', (1:9)', 'code', ones (9, 1))));
+%!   unwind_protect_cleanup
+%!     fixtures ('unfailing', shim);
+%!   end_unwind_protect
+%!   assert (! isempty (strfind (err.message, 'injected failure')), err.message);
+%!   if (strcmp (how{1}, 'status'))
+%!     assert (err.identifier, 'vord:write_annotations:failed');
+%!     assert (! isempty (strfind (err.message, 'could not be put in place (the old one is kept)')), err.message);
+%!   end
+%!   assert (fixtures ('listing', 'ra'), {'./keep.atr'});
+%!   assert (fixtures ('read', 'ra/keep.atr'), keep);
+%!   assert (vord_annotators (), [0 0]);
+%!   confirm_recursive_rmdir (false, 'local');
+%!   rmdir ('ra', 's');
+%! end
+
+%!test
 %! % A second Octave rewrites annotator atr over and over, in turn with 100
 %! % and 150 annotations, while this one reads it: each read is one or the
 %! % other whole.

@@ -19,6 +19,15 @@
 %                                 fifth number of vord_libstate); OLD was it
 %   NAMES = fixtures('listing', FOLDER)  every name in FOLDER and below,
 %                                 hidden ones included, sorted
+%   DIR = fixtures('failing', FAULTS)  puts first on the path, in a new folder
+%                                 DIR in the current one, a stand-in for each
+%                                 builtin of two file arguments that FAULTS
+%                                 names (rows {NAME, PATTERN, HOW}: rename,
+%                                 link): where 'FROM -> TO' matches PATTERN
+%                                 it gives status -1 and 'injected failure'
+%                                 (HOW 'status') or raises that (HOW
+%                                 'raise'); elsewhere it calls the builtin
+%   fixtures('unfailing', DIR)    takes DIR off the path and removes it
 %   OUT = fixtures('child', CODE) runs CODE as a script in a fresh Octave with
 %                                 the modules on its path, in the current
 %                                 folder; OUT is what it printed, and a
@@ -80,6 +89,16 @@ function out = fixtures(what, arg)
       rmdir(arg);
     case 'checksums'
       out = checksums(arg);
+    case 'failing'
+      out = failing(arg);
+    case 'unfailing'
+      d = dir(fullfile(arg, '*.m'));
+      rmpath(arg);
+      for i = 1:numel(d)
+        delete(fullfile(arg, d(i).name));
+        clear(d(i).name(1:end - 2));   % the builtin called again from here on
+      end
+      rmdir(arg);
     otherwise
       error('fixtures: unknown fixture %s', what);
   end
@@ -98,6 +117,30 @@ function ok = can_mount()
     system(sprintf('umount "%s"', probe));
   end
   rmdir(probe);
+end
+
+% Stand-ins that fail where asked, shadowing the builtins (see 'failing').
+function folder = failing(faults)
+  [~, suffix] = fileparts(tempname());   % the caller's random numbers are not drawn
+  folder = fullfile(pwd, ['failing-' suffix]);
+  mkdir(folder);
+  for name = unique(faults(:, 1))'
+    f = fopen(fullfile(folder, [name{1} '.m']), 'w');
+    fprintf(f, 'function [status, msg] = %s (from, to)\n', name{1});
+    for i = find(strcmp(faults(:, 1), name{1}))'
+      if strcmp(faults{i, 3}, 'raise')
+        fail = 'error (''fixtures:injected'', ''injected failure'');';
+      else
+        fail = 'status = -1; msg = ''injected failure''; return;';
+      end
+      fprintf(f, '  if (! isempty (regexp ([from '' -> '' to], ''%s'', ''once'')))\n    %s\n  end\n', ...
+              strrep(faults{i, 2}, '''', ''''''), fail);
+    end
+    fprintf(f, '  [status, msg] = builtin (''%s'', from, to);\nend\n', name{1});
+    fclose(f);
+  end
+  warning('off', 'Octave:shadowed-function', 'local');
+  addpath(folder);
 end
 
 % Signed 16-bit sums of each column, as the header's checksum field holds.

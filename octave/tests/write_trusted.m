@@ -273,6 +273,79 @@
 %! end_unwind_protect
 
 %!test
+%! % A rename that fails while a record is replaced (the old signal file is
+%! % kept by a hard link, or renamed aside where no link can be made), or an
+%! % error raised between the renames: the old record is put back whole and
+%! % reads back as it was, no staging file is left, and a failure of the
+%! % renames themselves is vord:write:failed saying the old one is kept. A
+%! % record new to its folder leaves nothing.
+%! old = mod ((0:2999)' * [7 3], 4001) - 2000;
+%! new = mod ((0:4999)' * [5 11], 3001) - 1500;
+%! header = '\.vord-[^/]*/rec\.hea -> ';
+%! nolink = {'link', '.', 'status'};
+%! cases = {{'rename', header, 'status'},           'vord:write:failed';
+%!          [nolink; {'rename', header, 'status'}], 'vord:write:failed';
+%!          {'rename', header, 'raise'},            'fixtures:injected';
+%!          [nolink; {'rename', header, 'raise'}],  'fixtures:injected'};
+%! for i = 1:rows (cases)
+%!   for existed = [true false]
+%!     folder = sprintf ('rp%d%d', i, existed);
+%!     if (existed)
+%!       vord_write ([folder '/rec'], old, 250, 'physical', false);
+%!       before = {fixtures('read', [folder '/rec.hea']), fixtures('read', [folder '/rec.dat'])};
+%!     end
+%!     shim = fixtures ('failing', cases{i, 1});
+%!     unwind_protect
+%!       err = fixtures ('raised', @() vord_write ([folder '/rec'], new, 250, 'physical', false, 'format', 212));
+%!     unwind_protect_cleanup
+%!       fixtures ('unfailing', shim);
+%!     end_unwind_protect
+%!     what = sprintf ('case %d (old record: %d): %s', i, existed, err.message);
+%!     assert (strcmp (err.identifier, cases{i, 2}), what);
+%!     assert (! isempty (strfind (err.message, 'injected failure')), what);
+%!     if (strcmp (cases{i, 2}, 'vord:write:failed'))
+%!       assert (! isempty (strfind (err.message, 'could not be put in place (the old one is kept)')), what);
+%!     end
+%!     if (existed)
+%!       assert (isequal (fixtures ('listing', folder), {'./rec.dat', './rec.hea'}), what);
+%!       assert (isequal ({fixtures('read', [folder '/rec.hea']), fixtures('read', [folder '/rec.dat'])}, before), what);
+%!       assert (isequal (vord_read ([folder '/rec'], 'physical', false).signals, old), what);
+%!     else
+%!       assert (exist (folder, 'dir') == 7 && isequal (fixtures ('listing', folder), {''}), what);
+%!     end
+%!   end
+%! end
+%! % Without hard links the replace itself works as before.
+%! shim = fixtures ('failing', nolink);
+%! unwind_protect
+%!   vord_write ('rp11/rec', new, 250, 'physical', false);
+%! unwind_protect_cleanup
+%!   fixtures ('unfailing', shim);
+%! end_unwind_protect
+%! assert (fixtures ('listing', 'rp11'), {'./rec.dat', './rec.hea'});
+%! assert (vord_read ('rp11/rec', 'physical', false).signals, new);
+
+%!test
+%! % The old signal file cannot be put back either: the error says so, the
+%! % staging folder it names is kept and holds it, byte for byte.
+%! old = mod ((0:999)' * [7 3], 4001) - 2000;
+%! vord_write ('rb/rec', old, 250, 'physical', false);
+%! kept = fixtures ('read', 'rb/rec.dat');
+%! shim = fixtures ('failing', {'rename', '\.vord-[^/]*/rec\.hea -> ', 'status';
+%!                              'rename', '/\.old\.rec\.dat -> ', 'status'});
+%! unwind_protect
+%!   err = fixtures ('raised', @() vord_write ('rb/rec', old(1:10, :), 250, 'physical', false));
+%! unwind_protect_cleanup
+%!   fixtures ('unfailing', shim);
+%! end_unwind_protect
+%! assert (err.identifier, 'vord:write:failed');
+%! assert (isempty (strfind (err.message, 'the old one is kept')), err.message);
+%! stage = regexp (err.message, 'nor could the old one be put back whole \(.*\): its files not put back are in (\S+), each named \.old\.<its name>$', 'tokens', 'once');
+%! assert (! isempty (stage), err.message);
+%! assert (fixtures ('read', fullfile (stage{1}, '.old.rec.dat')), kept);
+
+
+%!test
 %! % A second Octave rewrites record rr over and over, in turn with A and
 %! % B, while this one reads it: the header and the signal file are each
 %! % always one of A's or B's whole (never cut short or empty); a read is A
