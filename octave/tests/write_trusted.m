@@ -416,3 +416,39 @@
 %!   end
 %!   vord_isigclose ();
 %! end
+
+%!test
+%! % A writer interrupted (Ctrl-C) while its files are renamed into place,
+%! % just before the header: the old record is put back whole and no
+%! % staging file is left.
+%! old = mod ((0:999)' * [3 7], 2001) - 1000;
+%! vord_write ('ri', old, 250, 'physical', false);
+%! before = {fixtures('read', 'ri.hea'), fixtures('read', 'ri.dat')};
+%! shim = fullfile (pwd, 'ri-shim');
+%! mkdir (shim);
+%! waiting = fullfile (pwd, 'ri.waiting');
+%! f = fopen (fullfile (shim, 'rename.m'), 'w');
+%! fprintf (f, ['function [status, msg] = rename (from, to)\n' ...
+%!              '  if (! isempty (regexp (from, ''\\.vord-[^/]*/ri\\.hea$'', ''once'')))\n' ...
+%!              '    fclose (fopen (''%s'', ''w''));\n    pause (60);\n  end\n' ...
+%!              '  [status, msg] = builtin (''rename'', from, to);\nend\n'], waiting);
+%! fclose (f);
+%! f = fopen ('interrupted.m', 'w');
+%! fprintf (f, ['warning (''off'', ''Octave:shadowed-function''); addpath (''%s'');\n' ...
+%!              'vord_write (''ri'', (1:5)'', 250, ''physical'', false);\n'], shim);
+%! fclose (f);
+%! cli = fullfile (OCTAVE_HOME (), 'bin', 'octave-cli');
+%! % exec: the signal goes to the writer, not to a shell waiting for it.
+%! cmd = sprintf ('exec "%s" --no-history --norc --path "%s" --path "%s" interrupted.m', cli, ...
+%!                fileparts (which ('VORD_isigopen')), fileparts (which ('vord_write')));
+%! pid = system (cmd, false, 'async');
+%! t0 = time ();
+%! while (! exist (waiting, 'file') && time () - t0 < 60)
+%!   pause (0.05);
+%! end
+%! assert (exist (waiting, 'file') == 2, 'the writer never reached the header''s rename');
+%! kill (pid, SIG ().INT);
+%! waitpid (pid);
+%! assert ({fixtures('read', 'ri.hea'), fixtures('read', 'ri.dat')}, before);
+%! assert (vord_read ('ri', 'physical', false).signals, old);
+%! assert (! any (strncmp (fixtures ('listing', '.'), './.ri.', 6)));
