@@ -368,7 +368,8 @@
 %!              'fclose (fopen (''writer.done'', ''w''));\n'], 150);
 %! fclose (f);
 %! cli = fullfile (OCTAVE_HOME (), 'bin', 'octave-cli');
-%! cmd = sprintf ('"%s" --no-history --norc --path "%s" --path "%s" writer.m', cli, mexdir, layer);
+%! % exec: the kills below reach the writer, not a shell waiting for it.
+%! cmd = sprintf ('exec "%s" --no-history --norc --path "%s" --path "%s" writer.m', cli, mexdir, layer);
 %! pid = system (cmd, false, 'async');
 %! counts = struct ('a', 0, 'b', 0, 'refused', 0, 'torn', 0, 'cut', 0);
 %! VORD_wfdbquiet ();   % the refusals' messages
