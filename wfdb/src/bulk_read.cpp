@@ -20,6 +20,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #define VORD_EXTENSIONS_REQUIRED  // defined here: checked against their declarations
 #include "wfdb/vord_extensions.h"
 
@@ -217,6 +220,32 @@ bool give_back_end(Reader reader, int status) {
     return true;
 }
 
+#if defined(__x86_64__)
+// High resolution with four rows a frame: a signal of 1, 2 or 4 samples a
+// frame (rows holding samples 0 0 0 0, 0 0 1 1 or 0 1 2 3) over n frames of
+// fs samples, one four-row store a frame.
+__attribute__((target("avx2"))) void spread4(const int32_t *x, size_t n, size_t fs, size_t spf, double *o) {
+    if (spf == 4) {
+        for (size_t j = 0; j < n; ++j, x += fs, o += 4)
+            _mm256_storeu_pd(o, _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i *>(x))));
+    } else if (spf == 2) {
+        for (size_t j = 0; j < n; ++j, x += fs, o += 4) {
+            const __m128d d = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(x)));
+            _mm256_storeu_pd(o, _mm256_permute4x64_pd(_mm256_castpd128_pd256(d), 0x50));
+        }
+    } else {
+        for (size_t j = 0; j < n; ++j, x += fs, o += 4) _mm256_storeu_pd(o, _mm256_set1_pd(x[0]));
+    }
+    // The caller goes on with SSE code: the upper halves are cleared.
+    _mm256_zeroupper();
+}
+
+bool spread4_available() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
 // Rows made from runs of frames that every source holds ready, with the
 // values and statuses read_frame and raw_getvec give them: several signal
 // files (the sources' frames side by side), several samples per frame (a
@@ -413,6 +442,12 @@ private:
     template <size_t P>
     static void spread(const int32_t *x, size_t n, size_t fs, size_t spf, const size_t *at, size_t per, double *o) {
         const size_t p = P ? P : per;
+#if defined(__x86_64__)
+        if (P == 4 && (spf == 1 || spf == 2 || spf == 4) && spread4_available()) {
+            spread4(x, n, fs, spf, o);
+            return;
+        }
+#endif
         if (spf == p) {
             for (size_t j = 0; j < n; ++j, x += fs, o += p)
                 for (size_t h = 0; h < p; ++h) o[h] = x[h];

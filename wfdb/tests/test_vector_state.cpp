@@ -147,4 +147,72 @@ TEST_F(VectorState, OneSignalReadLeavesTheUpperHalvesClear) {
     EXPECT_EQ(buffer[0], -(19899 / 2 % 2000 - 1000));  // in ADC units, as getvec gives it
 }
 
+// A header's checksum field for samples summing to `sum`.
+std::string checksum(long long sum) { return std::to_string(static_cast<int16_t>(sum & 0xffff)); }
+
+// A multi-segment record whose segment holds two of the layout's three
+// signals at other gains: getvec's blocks are mapped as vectors (AVX-512
+// where there is one). Format 80 stores v + 128 a byte.
+TEST_F(VectorState, MultiSegmentMappingLeavesTheUpperHalvesClear) {
+    std::string dat;
+    int sums[2] = {0, 0};
+    for (int k = 0; k < 3000; ++k) {
+        const int a = k % 200 - 100, b = 50 - k % 100;
+        dat += static_cast<char>(a + 128);
+        dat += static_cast<char>(b + 128);
+        sums[0] += a;
+        sums[1] += b;
+    }
+    write_file("seg.dat", dat);
+    write_file("seg.hea", "seg 2 100 3000\nseg.dat 80 50 8 0 0 " + checksum(sums[0]) + " 0 a\nseg.dat 80 25 8 0 0 " +
+                              checksum(sums[1]) + " 0 b\n");
+    write_file("lay.hea", "lay 3 100 0\n~ 0 100 8 0 0 0 0 a\n~ 0 100 8 0 0 0 0 b\n~ 0 100 8 0 0 0 0 c\n");
+    write_file("ms.hea", "ms/2 3 100 3000\nlay 0\nseg 3000\n");
+    WFDB_Siginfo si[3];
+    ASSERT_EQ(isigopen(const_cast<char *>("ms"), si, 3), 3);
+    WFDB_Sample v[3];
+    clear_upper_halves();
+    for (int k = 0; k < 3000; ++k) {
+        ASSERT_GT(getvec(v), 0) << k;
+        if (k % 499 == 0 || k == 2999) {
+            ASSERT_FALSE(upper_halves_in_use()) << "the mapping of a block, frame " << k;
+            ASSERT_EQ(v[0], 2 * (k % 200 - 100)) << k;
+            ASSERT_EQ(v[1], 4 * (50 - k % 100)) << k;
+            ASSERT_EQ(v[2], WFDB_INVALID_SAMPLE) << k;
+        }
+    }
+}
+
+// High resolution with four samples a frame: each signal's four rows a frame
+// go into the matrix a store at a time (AVX2).
+TEST_F(VectorState, HighResolutionRowsLeaveTheUpperHalvesClear) {
+    std::string dat;
+    auto put16 = [&](int v) {
+        dat += static_cast<char>(v & 0xff);
+        dat += static_cast<char>((v >> 8) & 0xff);
+    };
+    for (int k = 0; k < 5000; ++k) {
+        put16(k);
+        for (int h = 0; h < 4; ++h) put16(-(4 * k + h));
+    }
+    write_file("hr.dat", dat);
+    write_file("hr.hea", "hr 2 100 5000\nhr.dat 16 200 16 0 0 " + checksum(4999LL * 5000 / 2) + " 0 a\nhr.dat 16x4 200 16 0 0 " +
+                             checksum(-19999LL * 20000 / 2) + " 0 b\n");
+    setgvmode(WFDB_HIGHRES);
+    WFDB_Siginfo si[2];
+    ASSERT_EQ(isigopen(const_cast<char *>("hr"), si, 2), 2);
+    WFDB_Sample buffer[2];
+    int status = 0;
+    std::vector<double> m(2 * 20000);
+    clear_upper_halves();
+    const long long rows = wfdb_read_rows(getvec, buffer, m.data(), 20000, 2, 20000, 0, &status, nullptr);
+    EXPECT_FALSE(upper_halves_in_use()) << "the high-resolution rows";
+    setgvmode(WFDB_LOWRES);
+    ASSERT_EQ(rows, 20000);
+    for (int r : {0, 1, 2, 3, 4, 9999, 19999}) {
+        EXPECT_EQ(m[r], r / 4) << r;
+        EXPECT_EQ(m[20000 + r], -r) << r;
+    }
+}
+
 }  // namespace
