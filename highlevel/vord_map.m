@@ -36,9 +36,10 @@
 %   scratch folder of tempdir, so they must be values save can write.
 %
 %   Beyond one machine, Octave: with 'cluster', the records go to servers
-%   of Octave's parallel package (netcellfun), started on each machine with
+%   of Octave's parallel package, started on each machine with
 %   vord_server. HOSTS is a cell of the servers' host names, which every
-%   server must resolve as well (connected for this call and closed again);
+%   server must resolve as well (connected for this call, each on a
+%   connection of its own, and closed again);
 %   CONNECTION is one made by pconnect(HOSTS, struct('use_tls', false)),
 %   left open for further calls. Each server gets one share of the records
 %   (in proportion to N, or to its processor count) and runs vord_map over
@@ -46,7 +47,15 @@
 %   results and failures are those of one machine: an error in FUN or a
 %   dying worker fails that record only. A server that cannot run vord_map
 %   (the layer not on its path) fails its share with the reason
-%   (identifier vord:map:serverFailed); the connection stays open. The
+%   (identifier vord:map:serverFailed); the connection stays open. A server
+%   lost before its share came back (its process killed, its machine
+%   gone, the connection cut) costs no record: its share runs again on the
+%   servers left, or on this machine when none is left, with a warning
+%   that names it (vord:map:serverLost), so FUN may run more than once for
+%   such a record. Over CONNECTION, the parallel package closes the whole
+%   connection when one of its servers is lost: every record without a
+%   result yet then runs on this machine (a call interrupted while shares
+%   are out closes it too, lest their results come to a later call). The
 %   servers find the records by name through their own WFDB path, in the
 %   client's current folder when that folder exists on them (else /tmp),
 %   and FUN's own functions on their path (vord_server's 'path').

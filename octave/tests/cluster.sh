@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# vord_map on a two-server cluster on this machine: network namespaces made
+# vord_map on cluster servers on this machine: network namespaces made
 # here (a veth pair between two of them, their loopbacks; nothing on the
 # machine's own network), a host name each (its own UTS namespace, and a
 # hosts file in the scratch folder bound over /etc/hosts inside the
@@ -9,7 +9,10 @@
 # the first namespace. A third namespace, joined to the first by a veth pair
 # of its own, holds a server without the layer on its path (the ports of a
 # stopped server stay taken for a while, so it is not the second one
-# restarted). Everything started is stopped, and everything made
+# restarted). A fourth, joined to the first likewise, holds a server with
+# the layer again: the second and the fourth are each lost (every process
+# of the namespace killed) while a batch runs, at the request of the batch
+# function. Everything started is stopped, and everything made
 # removed, on any exit. Skips (exit 0, with a message) where namespaces
 # cannot be made (not root, no ip/unshare/setpriv, no parallel package).
 #   bash octave/tests/cluster.sh [MEXDIR]     (default: build/octave/mex)
@@ -34,13 +37,15 @@ mex=$(cd "$mex" && pwd)   # the client and the servers start in other folders
 
 # Names of this run only.
 tag=vc$$
-hosts=("$tag-a" "$tag-b" "$tag-c")
-addresses=(10.231.0.1 10.231.0.2 10.231.1.3)
+hosts=("$tag-a" "$tag-b" "$tag-c" "$tag-d")
+addresses=(10.231.0.1 10.231.0.2 10.231.1.3 10.231.2.4)
 scratch=$(mktemp -d /tmp/vord-cluster.XXXXXX)
 made=()
 
+watcher=
 cleanup() {
   set +e
+  [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
   for host in "${hosts[@]}"; do
     # Every process left in the namespace was started here: the server and
     # its connections' processes.
@@ -61,12 +66,14 @@ if ! ip netns add "${hosts[0]}" 2>/dev/null; then
 fi
 ip netns add "${hosts[1]}"
 ip netns add "${hosts[2]}"
+ip netns add "${hosts[3]}"
 # Each host's view of the names: the servers look up their peers both ways,
 # so a name stands for the address its host has on the link they share.
-views=("${addresses[0]} ${hosts[0]}|${addresses[1]} ${hosts[1]}|${addresses[2]} ${hosts[2]}"
+views=("${addresses[0]} ${hosts[0]}|${addresses[1]} ${hosts[1]}|${addresses[2]} ${hosts[2]}|${addresses[3]} ${hosts[3]}"
        "${addresses[0]} ${hosts[0]}|${addresses[1]} ${hosts[1]}"
-       "10.231.1.1 ${hosts[0]}|${addresses[2]} ${hosts[2]}")
-for i in 0 1 2; do
+       "10.231.1.1 ${hosts[0]}|${addresses[2]} ${hosts[2]}"
+       "10.231.2.1 ${hosts[0]}|${addresses[3]} ${hosts[3]}")
+for i in 0 1 2 3; do
   host=${hosts[$i]}
   ip netns exec "$host" ip link set lo up
   { echo "127.0.0.1 localhost"; tr '|' '\n' <<<"${views[$i]}"; } >"$scratch/hosts-$host"
@@ -89,6 +96,7 @@ link() {
 }
 link "$tag-ab" "${hosts[0]}" "${addresses[0]}" "$tag-ba" "${hosts[1]}" "${addresses[1]}"
 link "$tag-ac" "${hosts[0]}" 10.231.1.1 "$tag-ca" "${hosts[2]}" "${addresses[2]}"
+link "$tag-ad" "${hosts[0]}" 10.231.2.1 "$tag-da" "${hosts[3]}" "${addresses[3]}"
 
 # The records (written by the client) and the servers' home, readable by nobody.
 chmod 755 "$scratch"
@@ -126,6 +134,7 @@ if [ -n "${VORD_CLUSTER_CLIENT:-}" ]; then
   exit
 fi
 start_server "${hosts[2]}" bare
+start_server "${hosts[3]}"
 
 # client MODE HOST HOST
 client() {
@@ -135,20 +144,54 @@ client() {
 }
 client full "${hosts[0]}" "${hosts[1]}"
 
-# Nothing of the batches is left on the servers: each namespace holds its
-# server alone once the client's connections are closed.
-for host in "${hosts[0]}" "${hosts[1]}"; do
+# server_alone HOST: nothing of the batches is left on HOST's server: its
+# namespace holds the server alone once the client's connections are closed.
+server_alone() {
+  local host=$1 left
   for _ in $(seq 100); do
-    [ "$(ip netns pids "$host" | wc -l)" -eq 1 ] && break
+    [ "$(ip netns pids "$host" | wc -l)" -eq 1 ] && return 0
     sleep 0.1
   done
   left=$(ip netns pids "$host" | wc -l)
-  if [ "$left" -ne 1 ]; then
-    echo "cluster test: $left processes left in $host, the server alone expected" >&2
-    exit 1
-  fi
-done
+  echo "cluster test: $left processes left in $host, the server alone expected" >&2
+  return 1
+}
+server_alone "${hosts[0]}"
+server_alone "${hosts[1]}"
 
 # A server without the layer on its path: its share fails, the network stays.
 client bare "${hosts[0]}" "${hosts[2]}"
+
+# lose_server HOST: once a batch function on HOST asks for it (the file
+# lose-HOST in the servers' home), every process of HOST's namespace is
+# killed, as if its machine were gone (again until none is left: a process
+# forked meanwhile would hold the server's sockets open). Gives up by itself
+# after two minutes.
+lose_server() {
+  local host=$1 pids
+  for _ in $(seq 1200); do
+    if [ -e "$scratch/home/lose-$host" ]; then
+      for _ in $(seq 100); do
+        pids=$(ip netns pids "$host")
+        [ -n "$pids" ] || return 0
+        kill -9 $pids 2>/dev/null || true
+        sleep 0.05
+      done
+      return 0
+    fi
+    sleep 0.1
+  done
+}
+# A server is lost while a batch runs, one over host names (the second
+# server), one over a connection of the caller (the fourth).
+lose_server "${hosts[1]}" &
+watcher=$!
+client lost "${hosts[0]}" "${hosts[1]}"
+wait "$watcher" || true
+lose_server "${hosts[3]}" &
+watcher=$!
+client lostconnection "${hosts[0]}" "${hosts[3]}"
+wait "$watcher" || true
+watcher=
+server_alone "${hosts[0]}"
 echo "cluster test: passed"

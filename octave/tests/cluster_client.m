@@ -9,6 +9,13 @@
 %   'bare'  the second server lacks the layer: its share fails with the
 %           reason, the first server's share completes, the connection
 %           stays open
+%   'lost'  the second server is lost while the batch runs (the test kills
+%           every process of its namespace once c7 starts there): its
+%           share runs again on the first server, every record's result
+%           is that of one machine, and a warning names the lost server
+%   'lostconnection'  as 'lost', over a connection of pconnect: the package
+%           closes the whole connection when one of its servers is lost,
+%           so the records without a result yet run on this machine
 function cluster_client(mode, hosts)
   try
     pkg('load', 'parallel');
@@ -19,6 +26,13 @@ function cluster_client(mode, hosts)
         check_full(fun, names, hosts);
       case 'bare'
         check_bare(fun, names, hosts);
+      case 'lost'
+        check_lost(names, hosts, hosts);
+      case 'lostconnection'
+        c = pconnect(hosts, struct('use_tls', false));
+        check_lost(names, hosts, c);
+        info = network_get_info(c);
+        expect(! any([info.open]), 'the package closed the connection of the lost server');
     end
     printf('cluster_client %s: passed\n', mode);
     exit(0);
@@ -105,6 +119,43 @@ function check_bare(fun, names, hosts)
     end
   end
   sclose(c);
+end
+
+% c7 on the server HOST asks the test to take that server down (the file
+% lose-HOST in the servers' home) and waits for it; everywhere else, and
+% for every other record, the records are read as in the other batches.
+function fun = losing_function(host)
+  normal = @(r) {r, sum(vord_read(r, 'physical', false).signals), gethostname()};
+  lose = @(r) {fclose(fopen(fullfile(getenv('HOME'), ['lose-' gethostname()]), 'w')), system('sleep 30'), normal(r)}{end};
+  choose = {normal, lose};
+  fun = @(r) feval(choose{1 + (strcmp(r, 'c7') && strcmp(gethostname(), host))}, r);
+end
+
+% The second server of HOSTS is lost while vord_map runs over CLUSTER (the
+% host names, or a connection to them).
+function check_lost(names, hosts, cluster)
+  fun = losing_function(hosts{2});
+  [local, local_failed] = vord_map(fun, names, 'workers', 2);
+  expect(isequal(find(local_failed), 3), 'the local batch fails c3 alone');
+  lastwarn('');
+  [R, failed] = vord_map(fun, names, 'cluster', cluster, 'workers', 2);
+  [message, id] = lastwarn();
+  expect(isequal(size(R), [1 8]) && isequal(find(failed), 3), 'c3 fails, the lost server''s records complete');
+  expect(isequal(R{3}, local{3}), ['c3 fails as on one machine: ' R{3}.message]);
+  done = [1 2 4:8];
+  values = vertcat(R{done});
+  expect(isequal(values(:, 1:2), vertcat(local{done})(:, 1:2)), 'the results are those of one machine');
+  expect(isequal(values(:, 2)', num2cell(15 * done)), 'the results are the sums of the records');
+  if iscell(cluster)
+    expect(all(strcmp(values(:, 3), hosts{1})), 'the first server ran the lost server''s share again');
+  else
+    % The first server's share may have come back before the loss.
+    expect(all(strcmp(values(4:end, 3), gethostname())), 'this machine ran the lost server''s share again');
+    expect(all(strcmp(values(1:3, 3), hosts{1}) | strcmp(values(1:3, 3), gethostname())), ...
+           'the first server''s share ran there or here');
+  end
+  expect(strcmp(id, 'vord:map:serverLost') && ! isempty(strfind(message, hosts{2})), ...
+         ['the warning names the lost server: ' message]);
 end
 
 function expect(condition, what)
