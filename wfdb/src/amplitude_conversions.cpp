@@ -2,6 +2,7 @@
 // open input signals (output signals are never consulted), one value at a
 // time or a whole array at once (wfdb_convert_amplitudes).
 #include "amplitude.hpp"
+#include "cpu_features.hpp"
 #include "instance.hpp"
 
 #include <wfdb/wfdb.h>
@@ -69,8 +70,7 @@ __attribute__((target("avx"))) size_t to_phys4(const Calibration &c, const doubl
 
 size_t to_phys_array(const Calibration &c, const double *in, double *out, size_t n) {
 #if defined(__x86_64__)
-    static const bool avx = __builtin_cpu_supports("avx");
-    if (avx) return to_phys4(c, in, out, n);
+    if (cpu_has_avx()) return to_phys4(c, in, out, n);
 #endif
     (void)c, (void)in, (void)out, (void)n;
     return 0;

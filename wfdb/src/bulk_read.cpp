@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "amplitude.hpp"
+#include "cpu_features.hpp"
 #include "instance.hpp"
 #include "resample.hpp"
 #include "signal_input.hpp"
@@ -239,11 +240,6 @@ __attribute__((target("avx2"))) void spread4(const int32_t *x, size_t n, size_t 
     // The caller goes on with SSE code: the upper halves are cleared.
     _mm256_zeroupper();
 }
-
-bool spread4_available() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 #endif
 
 // Rows made from runs of frames that every source holds ready, with the
@@ -443,7 +439,7 @@ private:
     static void spread(const int32_t *x, size_t n, size_t fs, size_t spf, const size_t *at, size_t per, double *o) {
         const size_t p = P ? P : per;
 #if defined(__x86_64__)
-        if (P == 4 && (spf == 1 || spf == 2 || spf == 4) && spread4_available()) {
+        if (P == 4 && (spf == 1 || spf == 2 || spf == 4) && cpu_has_avx2()) {
             spread4(x, n, fs, spf, o);
             return;
         }

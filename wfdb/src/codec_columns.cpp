@@ -5,6 +5,7 @@
 // The frame buffer of the same groups (and of 4 or 8 samples a frame) is
 // filled in one such pass too: decode, sums and invalid codes together.
 #include "codec.hpp"
+#include "cpu_features.hpp"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -304,10 +305,7 @@ __attribute__((target("avx2"))) void decode_one_column_vector(int format, const 
     decode_one_column_portable(format, b + (format == 212 ? 3 * k / 2 : 2 * k), frames - k, a + k, sum);
 }
 
-bool pair_columns_vector_available() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
+bool pair_columns_vector_available() { return cpu_has_avx2(); }
 #else
 void decode_summed_wide(int format, const uint8_t *b, size_t samples, int32_t *out, uint32_t lanes[8]) {
     decode_summed_portable(format, b, samples, out, lanes);

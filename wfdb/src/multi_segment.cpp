@@ -16,6 +16,7 @@
 #include <immintrin.h>
 #endif
 
+#include "cpu_features.hpp"
 #include "input_source.hpp"
 #include "instance.hpp"
 #include "segment_mapping.hpp"
@@ -65,11 +66,6 @@ __attribute__((target("avx2"))) size_t map_column4(const int32_t *x, size_t xs, 
     }
     return j;
 }
-
-bool has_avx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
-}
 #endif
 
 // n samples of one segment signal (x, x + xs, ...) onto the layout's gain
@@ -85,7 +81,7 @@ void map_samples(const int32_t *x, size_t xs, size_t n, bool scale, double facto
         // A column: four at a time where the sums stay finite and exact
         // enough (the bounds of the whole-factor case below).
         const bool bounded = std::fabs(factor) < 1048576.0 && std::fabs(shift) < 1099511627776.0;
-        if (os == 1 && (!scale || bounded) && has_avx2()) {
+        if (os == 1 && (!scale || bounded) && cpu_has_avx2()) {
             const size_t done = map_column4(x, xs, n, scale, factor == std::floor(factor) && shift == std::floor(shift),
                                             factor, shift, o);
             x += done * xs;

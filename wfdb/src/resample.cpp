@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cpu_features.hpp"
 #include "instance.hpp"
 #include "signal_input.hpp"
 #include "vector_conversions.hpp"
@@ -237,8 +238,7 @@ private:
         }
         size_t j = 0;
 #if defined(__x86_64__)
-        static const bool avx2 = __builtin_cpu_supports("avx2");
-        if (avx2 && fs_ == 2) j = pairs_avx2(in, ja, p_.data(), k, recip_, a, c);
+        if (cpu_has_avx2() && fs_ == 2) j = pairs_avx2(in, ja, p_.data(), k, recip_, a, c);
 #endif
         for (; j < k; ++j) {
             const int32_t *x = in + ja[j] * fs_;

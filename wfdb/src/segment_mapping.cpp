@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "cpu_features.hpp"
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -100,10 +101,7 @@ __attribute__((target("avx512f"))) size_t map_group_frames_wide(const GroupFrame
     return done;
 }
 
-bool group_frames_wide_available() {
-    static const bool yes = __builtin_cpu_supports("avx512f");
-    return yes;
-}
+bool group_frames_wide_available() { return cpu_has_avx512f(); }
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif

@@ -200,9 +200,24 @@ void prime_resampler() {
     s.rs_tr = s.rs_n;
 }
 
-// A vector of n values: a few without a library call.
+// A vector of n <= 8 values as two overlapping fixed-size copies: no loop
+// and no library call (a 3-signal getvec loop spent a third of its time in
+// a copy loop).
+inline void copy_few(int32_t *to, const int32_t *from, int n) {
+    if (n >= 4) {
+        std::memcpy(to, from, 4 * sizeof(int32_t));
+        std::memcpy(to + n - 4, from + n - 4, 4 * sizeof(int32_t));
+    } else if (n >= 2) {
+        std::memcpy(to, from, 2 * sizeof(int32_t));
+        std::memcpy(to + n - 2, from + n - 2, 2 * sizeof(int32_t));
+    } else if (n == 1) {
+        to[0] = from[0];
+    }
+}
+
+// A vector of n values.
 inline void copy_vector(int32_t *to, const int32_t *from, size_t n) {
-    if (n <= 8) for (size_t i = 0; i < n; ++i) to[i] = from[i];
+    if (n <= 8) copy_few(to, from, static_cast<int>(n));
     else std::memcpy(to, from, n * sizeof(int32_t));
 }
 
@@ -616,23 +631,13 @@ __attribute__((noinline)) int getvec_long(WFDB_Sample *vector, InputState &s) {
     return s.win_status;
 }
 
-// getvec's copy of a frame other than two samples wide from the ready window.
-// Up to eight samples as two overlapping fixed-size copies: no loop, no call
-// and no saved register (a 3-signal getvec loop spent a third of its time in
-// a copy loop here).
+// getvec's copy of a frame other than two samples wide from the ready window
+// (longer ones in a call of their own: no saved register here).
 __attribute__((noinline)) int getvec_wide(WFDB_Sample *vector, InputState &s) {
     const int32_t *p = s.win_cur;
     const int n = s.frame_size;
     if (__builtin_expect(n > 8, 0)) return getvec_long(vector, s);
-    if (n >= 4) {
-        std::memcpy(vector, p, 4 * sizeof(int32_t));
-        std::memcpy(vector + n - 4, p + n - 4, 4 * sizeof(int32_t));
-    } else if (n >= 2) {
-        std::memcpy(vector, p, 2 * sizeof(int32_t));
-        std::memcpy(vector + n - 2, p + n - 2, 2 * sizeof(int32_t));
-    } else if (n == 1) {
-        vector[0] = p[0];
-    }
+    copy_few(vector, p, n);
     s.win_cur = p + n;
     return s.win_status;
 }

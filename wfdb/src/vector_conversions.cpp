@@ -3,6 +3,8 @@
 // with AVX, the same bits as aduphys.
 #include "vector_conversions.hpp"
 
+#include "cpu_features.hpp"
+
 #include <algorithm>
 #include <limits>
 
@@ -57,8 +59,7 @@ __attribute__((target("avx"))) size_t to_physical_in_place4(double *o, size_t co
 void to_physical_in_place(double *o, size_t count, const Calibration &cal) {
     size_t j = 0;
 #if defined(__x86_64__)
-    static const bool avx = __builtin_cpu_supports("avx");
-    if (avx) j = to_physical_in_place4(o, count, cal);
+    if (cpu_has_avx()) j = to_physical_in_place4(o, count, cal);
 #endif
 #if defined(__SSE2__)
     const __m128d b = _mm_set1_pd(cal.baseline), g = _mm_set1_pd(cal.gain);
