@@ -675,9 +675,10 @@ TEST_F(BulkReads, BufferHoldsTheLastRowRead) {
 namespace {
 
 // FLAC signal files, whose STREAMINFO tells the length: whole, cut inside
-// the frames (STREAMINFO promises more than the file holds), a header
-// stating fewer frames than the stream, more or none, several samples per
-// frame, a skew and an offset of FLAC samples, in every mode.
+// the frames (STREAMINFO promises more than the file holds), a STREAMINFO
+// claiming far more, a header stating fewer frames than the stream, more or
+// none, several samples per frame, a skew and an offset of FLAC samples, in
+// every mode.
 TEST_F(BulkReads, FlacRecords) {
     const long frames = 6000;  // blocks of 4096 FLAC samples: several of them
     const struct {
@@ -732,8 +733,16 @@ TEST_F(BulkReads, FlacRecords) {
     derived("floff", "fl.dat", "+5", "", true);
     derived("flnolen", "fl.dat", "", "-");
     derived("flcutnolen", "flcut.dat", "", "-");
+    // A damaged STREAMINFO claiming 2^36 - 1 samples (its 36-bit total: the
+    // low 4 bits of byte 21 and bytes 22-25 of the file) for the same frames.
+    std::string claim = bytes;
+    ASSERT_EQ(claim.substr(0, 4), "fLaC");
+    claim[21] = static_cast<char>(claim[21] | 0x0F);
+    for (size_t i = 22; i < 26; ++i) claim[i] = static_cast<char>(0xFF);
+    write_file("flclaim.dat", claim);
+    derived("flclaim", "flclaim.dat", "", "-");
     for (const char *record : {"fl", "fl8", "flspf", "flcut", "flshort", "fllong", "flskew", "floff", "flnolen",
-                               "flcutnolen"}) {
+                               "flcutnolen", "flclaim"}) {
         SCOPED_TRACE(record);
         compare(record);
     }

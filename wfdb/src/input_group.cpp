@@ -678,10 +678,13 @@ bool GroupReader::frames_ahead(long &ok, int &end_status) const {
         stored = limit_;
     } else if (flac_) {
         // STREAMINFO's total (0: not told) counts the FLAC samples, spf a frame.
+        // Nothing bounds it by the file (a constant block takes a few bytes),
+        // so a damaged one could promise any number of frames: it is taken
+        // only within the length the header states.
         const uint64_t total = flac_->total_samples(), start = offset_ > 0 ? static_cast<uint64_t>(offset_) : 0;
-        if (total == 0 || total > (1ull << 62) || eof_ || flac_error_ || flac_->failed()) return false;
+        if (limit_ < 0 || total == 0 || total > (1ull << 62) || eof_ || flac_error_ || flac_->failed()) return false;
         stored = static_cast<long long>((total > start ? total - start : 0) / static_cast<uint64_t>(sigs_[0].spf));
-        if (limit_ >= 0 && stored > limit_) stored = limit_;
+        if (stored > limit_) stored = limit_;
     } else {
         uint64_t bytes = 0;
         if (!codec_ || !file_ || !seekable_ || (eof_ && file_->failed()) || !file_->size(bytes)) return false;
