@@ -33,9 +33,15 @@ constexpr size_t kBlockSamples = 16384;  // samples of a block's input or output
 // Returns the vectors made (0: none could be, the resampler steps on).
 class ResampledRun {
 public:
-    ResampledRun() : s_(instance().input) {
+    // For a read of up to `rows` vectors: its work space and step table no
+    // larger than the read needs (a read of a few vectors costs a few).
+    explicit ResampledRun(unsigned long long rows) : s_(instance().input) {
         fs_ = static_cast<size_t>(s_.frame_size);
         inputs_ = std::max<size_t>(1, kBlockSamples / std::max<size_t>(fs_, 1));
+        // Each vector reads at most ceil(m / n) inputs.
+        const unsigned long long per = static_cast<unsigned long long>((s_.rs_m + s_.rs_n - 1) / s_.rs_n);
+        if (rows < inputs_ && per <= inputs_ && rows * per + 2 < inputs_) inputs_ = static_cast<size_t>(rows * per + 2);
+        rows_ = rows;
         in_.resize((inputs_ + 2) * fs_);
         out_.resize(inputs_ * fs_);
         ja_.resize(inputs_);
@@ -200,6 +206,7 @@ private:
             b = r;
         }
         const long period = n / a;
+        if (static_cast<unsigned long long>(period) > rows_) return;  // steps one by one: as exact
         cycle_at_.assign(static_cast<size_t>(n), -1);
         long gap = 0, before = 0;
         for (long i = 0; i < period; ++i) {
@@ -305,6 +312,7 @@ private:
     std::vector<int32_t> in_, out_;
     std::vector<uint32_t> ja_;
     std::vector<double> p_;
+    unsigned long long rows_ = 0;   // the vectors the read asks for
     std::vector<CycleStep> cycle_;  // empty: the steps are taken one by one
     std::vector<long> cycle_input_;   // cycle_'s inputs and steps in arrays of their own
     std::vector<double> cycle_step_;
@@ -370,7 +378,7 @@ long long read_resampled_rows(double *out, size_t ld, const Columns &cols, int32
                       reach <= s.signals.size();
     unsigned long long done = 0;
     if (runs) {
-        ResampledRun run;
+        ResampledRun run(rows);
         while (done < rows) {
             const size_t made = out ? run.next(out + done, ld, cols, last, rows - done)
                                     : run.next(nullptr, 0, cols, last, rows - done);
