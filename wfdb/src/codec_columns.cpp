@@ -252,11 +252,7 @@ __attribute__((target("avx2,avx512f,avx512bw,avx512vbmi"))) void decode_summed_w
     decode_summed_vector(format, b + (format == 212 ? 3 * i / 2 : 2 * i), samples - i, out + i, lanes);
 }
 
-bool summed_wide_available() {
-    static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx2");
-    return yes;
-}
+bool summed_wide_available() { return cpu_has_avx512_bw_vbmi(); }
 
 // Eight frames a step.
 __attribute__((target("avx2"))) void decode_pair_columns_vector(int format, const uint8_t *b, size_t frames,

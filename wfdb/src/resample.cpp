@@ -256,8 +256,7 @@ private:
 
     // interpolated()'s value in doubles (n <= kExactStepsInDoubles).
     static double interpolated_double(double x, double y, double p, double r) {
-        const double product = p * (y - x);
-        return x + static_cast<double>(static_cast<long long>((product + std::copysign(0.5, product)) * r));
+        return x + static_cast<double>(quotient_in_doubles(p * (y - x), r));
     }
 
 #if defined(__x86_64__)

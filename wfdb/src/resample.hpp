@@ -17,15 +17,20 @@ struct Columns;
 // the rounding of the division by a multiplication far from any integer.
 constexpr long kExactStepsInDoubles = 1L << 18;
 
+// product / n truncated toward zero, for a whole product P = p * (y - x)
+// (0 <= p < n <= kExactStepsInDoubles) and r = 1.0 / n, without a division:
+// (|P| + 0.5) / n lies at least 0.5 / n from every integer, farther than
+// the rounding of the product can move it.
+inline long long quotient_in_doubles(double product, double r) {
+    return static_cast<long long>((product + std::copysign(0.5, product)) * r);
+}
+
 // x + (p * (y - x)) / n in 64-bit integers, the quotient truncated toward
-// zero (0 <= p < n). With n <= kExactStepsInDoubles and r = 1.0 / n it is
-// taken without a division: (|P| + 0.5) / n lies at least 0.5 / n from
-// every integer, farther than the rounding of the product can move it.
+// zero (0 <= p < n), taken in doubles where n allows it.
 inline int32_t interpolated(int32_t x, int32_t y, long p, long n, double r) {
     if (n <= kExactStepsInDoubles) {
         const double product = static_cast<double>(p) * (static_cast<double>(y) - static_cast<double>(x));
-        const long long q = static_cast<long long>((product + std::copysign(0.5, product)) * r);
-        return static_cast<int32_t>(x + q);
+        return static_cast<int32_t>(x + quotient_in_doubles(product, r));
     }
     const long long a = x, b = y;
     return static_cast<int32_t>(a + (p * (b - a)) / n);

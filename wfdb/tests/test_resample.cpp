@@ -306,8 +306,6 @@ TEST_F(Resampled, BulkReadsGiveTheVectorsOfGetvec) {
             }
 }
 
-// Picked columns in ADC and physical units, and a width smaller than the
-// vector, as the layer reads them.
 // A record of more signals opened after setifreq is read at the frequency
 // set, its vectors as wide as its signals (they were as wide as the first
 // record's: read and written beyond their end), the bulk read as getvec.
@@ -348,6 +346,8 @@ TEST_F(Resampled, ARecordOfMoreSignalsOpenedAfterSetifreq) {
     EXPECT_EQ(reads[0], reads[1]);
 }
 
+// Picked columns in ADC and physical units, and a width smaller than the
+// vector, as the layer reads them.
 TEST_F(Resampled, PickedColumnsAndPhysicalUnits) {
     std::vector<int32_t> s;
     for (int i = 0; i < 5000; ++i) {
