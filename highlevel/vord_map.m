@@ -48,11 +48,13 @@
 %   dying worker fails that record only. A server that cannot run vord_map
 %   (the layer not on its path) fails its share with the reason
 %   (identifier vord:map:serverFailed); the connection stays open. A server
-%   lost before its share came back (its process killed, its machine
-%   gone, the connection cut) costs no record: its share runs again on the
-%   servers left, or on this machine when none is left, with a warning
+%   lost before its share came back (its process ended or its connection
+%   closed) costs no record: its share runs again on the servers left that
+%   can run vord_map, or on this machine when none is left, with a warning
 %   that names it (vord:map:serverLost), so FUN may run more than once for
-%   such a record. Over CONNECTION, the parallel package closes the whole
+%   such a record. A server that stops answering without its connection
+%   closing (a network cut with no reset) is waited for: a share may run
+%   long. Over CONNECTION, the parallel package closes the whole
 %   connection when one of its servers is lost: every record without a
 %   result yet then runs on this machine (a call interrupted while shares
 %   are out closes it too, lest their results come to a later call). The

@@ -8,10 +8,12 @@
 % dying worker on a server fails that record only, as on this machine.
 % When vord_map itself cannot run on a server (the layer not on its path),
 % the error is caught there too: that server's records fail with the
-% reason and the network stays open. A server lost before its share came
-% back (its process killed, its machine gone, its connection cut) costs no
-% record: its share runs again on the servers left, or on this machine
-% when none is left.
+% reason and the network stays open, and it takes no other server's share.
+% A server lost before its share came back (its process ended or its
+% connection closed) costs no record: its share runs again on the servers
+% left that can run vord_map, or on this machine when none is left. A
+% server that stops answering without its connection closing is waited
+% for (a share may run long).
 function [R, ok] = hl_map_cluster(fun, records, cluster, workers)
   if isempty(pkg('list', 'parallel'))
     error('vord:map:noParallel', ...
@@ -37,17 +39,19 @@ function [R, ok] = hl_map_cluster(fun, records, cluster, workers)
     % The package closes a whole network when one of its servers is lost.
     links = {};
     group = [];
+    info = [];
     for g = 1:numel(nets)
-      info = network_get_info(nets{g});
-      for k = find(~[info.local_machine])
+      net_info = network_get_info(nets{g});
+      for k = find(~[net_info.local_machine])
         links{end + 1} = nets{g}(k);
         group(end + 1) = g;
+        info = [info, net_info(k)];
       end
     end
     if isempty(links)
       error('vord:map:cluster', 'vord_map: the connection holds no server');
     end
-    [R, ok] = run_shares(fun, records, links, group, workers);
+    [R, ok] = run_shares(fun, records, links, group, info, workers);
   unwind_protect_cleanup
     if own
       for g = 1:numel(nets)
@@ -67,8 +71,7 @@ function nets = connect_each(hosts)
       for j = 1:k - 1
         close_quietly(nets{j});
       end
-      error('vord:map:connect', 'vord_map: cannot connect to the servers %s: %s', ...
-            strjoin(hosts, ', '), err.message);
+      error('vord:map:connect', 'vord_map: cannot connect to the server %s: %s', hosts{k}, err.message);
     end
   end
 end
@@ -82,11 +85,9 @@ function close_quietly(net)
   end
 end
 
-function [R, ok] = run_shares(fun, records, links, group, workers)
+function [R, ok] = run_shares(fun, records, links, group, info, workers)
   n = numel(records);
   m = numel(links);
-  info = cellfun(@network_get_info, links, 'UniformOutput', false);
-  info = [info{:}];
   hosts = {info.peername};
   if isempty(workers)
     weight = [info.nproc];
@@ -108,6 +109,7 @@ function [R, ok] = run_shares(fun, records, links, group, workers)
   queue = {};                              % shares of lost servers, for any server
   busy = cell(1, m);                       % the records a server is running
   alive = true(1, m);
+  usable = true(1, m);                     % false: the server cannot run vord_map
   lost = {};                               % the lost servers and why, for the warning
   finished = false;
   unwind_protect
@@ -120,7 +122,7 @@ function [R, ok] = run_shares(fun, records, links, group, workers)
         elseif ~isempty(own_share{j})
           share = own_share{j};
           own_share{j} = [];
-        elseif ~isempty(queue)
+        elseif ~isempty(queue) && usable(j)
           share = queue{1};
           queue(1) = [];
         else
@@ -133,7 +135,10 @@ function [R, ok] = run_shares(fun, records, links, group, workers)
           lose(j, err.message);
         end
       end
-      if ~any(alive) || (all(cellfun(@isempty, busy)) && isempty(queue) && all(cellfun(@isempty, own_share)))
+      % A lost server's records that no server left can run go to this
+      % machine below.
+      if ~any(alive) || (all(cellfun(@isempty, busy)) && all(cellfun(@isempty, own_share)) && ...
+                         (isempty(queue) || ~any(alive & usable)))
         break;
       end
       progress = false;
@@ -197,6 +202,7 @@ function [R, ok] = run_shares(fun, records, links, group, workers)
     busy{j} = [];
     [Rs, Fs] = result{:};
     if ischar(Fs)
+      usable(j) = false;
       for i = at
         R{i} = struct('record', records{i}, ...
                       'message', sprintf('vord_map could not run on server %s: %s', hosts{j}, Rs), ...
@@ -230,8 +236,8 @@ function [R, ok] = run_shares(fun, records, links, group, workers)
     busy(gone) = {[]};
     own_share(gone) = {[]};
     alive(gone) = false;
-    if any(alive) && ~isempty(orphans)
-      pieces = split_shares(orphans, weight(alive));
+    if any(alive & usable) && ~isempty(orphans)
+      pieces = split_shares(orphans, weight(alive & usable));
       queue = [queue, pieces(~cellfun(@isempty, pieces))];
     end
   end

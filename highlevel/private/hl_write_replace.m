@@ -50,14 +50,17 @@ function commit(fname, t, stage, files)
   % names begin with '.', which a record name never does.
   n = numel(files);
   backup = fullfile(stage, strcat('.old.', files));
-  aside = false(1, n);
+  existed = false(1, n);
   for i = 1:n - 1
-    if present(to{i}, octave)
-      aside(i) = ~(octave && link(to{i}, backup{i}) == 0);
-    end
+    existed(i) = present(to{i}, octave);
   end
-  % An error or an interrupt in the renames puts the old files back too.
-  guard = onCleanup(@() finish(from, to, backup, stage, octave));
+  % An error or an interrupt from here on puts the old files back too (a
+  % hard link put back over its twin changes nothing).
+  guard = onCleanup(@() finish(from, to, backup, existed, stage, octave));
+  aside = false(1, n);
+  for i = find(existed)
+    aside(i) = ~(octave && link(to{i}, backup{i}) == 0);
+  end
   % The renames back to back: the moment a reader could find a new signal
   % file beside the old header is kept as short as can be.
   for i = 1:n
@@ -70,7 +73,7 @@ function commit(fname, t, stage, files)
     end
     if ~ok
       failure = sprintf('%s: %s', to{i}, msg);
-      unrestored = finish(from, to, backup, stage, octave);
+      unrestored = finish(from, to, backup, existed, stage, octave);
       if isempty(unrestored)
         hl_write_error(fname, 'failed', 'record ''%s'' could not be put in place (the old one is kept): %s', ...
                        t.record, failure);
@@ -80,15 +83,16 @@ function commit(fname, t, stage, files)
                      t.record, failure, unrestored, stage);
     end
   end
-  finish(from, to, backup, stage, octave);
+  finish(from, to, backup, existed, stage, octave);
 end
 
 % Ends a commit from what the files show, however it stopped: once the last
 % file is in place, nothing is put back. Otherwise each old file kept at
-% BACKUP{i} is put back and each new file placed where there was none is
-% removed. The staging folder is removed unless something could not be
-% put back; UNRESTORED tells what ('' when all is done).
-function unrestored = finish(from, to, backup, stage, octave)
+% BACKUP{i} is put back and each new file placed where none EXISTED is
+% removed; run again, it changes nothing more. The staging folder is
+% removed unless something could not be put back; UNRESTORED tells what
+% ('' when all is done).
+function unrestored = finish(from, to, backup, existed, stage, octave)
   unrestored = '';
   if ~exist(stage, 'dir')
     return;
@@ -96,9 +100,9 @@ function unrestored = finish(from, to, backup, stage, octave)
   if present(from{end}, octave)
     for i = numel(to):-1:1
       ok = true;
-      if present(backup{i}, octave)
+      if existed(i) && present(backup{i}, octave)
         [ok, msg] = move(backup{i}, to{i}, octave);
-      elseif ~present(from{i}, octave)
+      elseif ~existed(i) && ~present(from{i}, octave) && present(to{i}, octave)
         [ok, msg] = remove_file(to{i}, octave);
       end
       if ~ok && isempty(unrestored)

@@ -344,6 +344,44 @@
 %! assert (! isempty (stage), err.message);
 %! assert (fixtures ('read', fullfile (stage{1}, '.old.rec.dat')), kept);
 
+%!test
+%! % A replace of three files whose header cannot be renamed and one of
+%! % whose old files cannot be put back: the rollback runs again as the
+%! % error unwinds, and that second pass leaves alone what the first put
+%! % back (it once took a restored old file for a new one and deleted it).
+%! mkdir ('r3');
+%! names = {'a.dat', 'b.dat', 'x.hea'};
+%! for i = 1:3
+%!   fid = fopen (fullfile ('r3', names{i}), 'w');
+%!   fwrite (fid, ['old ' names{i}]);
+%!   fclose (fid);
+%! end
+%! t = struct ('folder', fullfile (pwd, 'r3'), 'record', 'r3/x', 'name', 'x');
+%! here = pwd;
+%! cd (fullfile (fileparts (which ('vord_write')), 'private'));   % the writers' own procedures
+%! unwind_protect
+%!   stage = hl_write_replace ('stage', 'vord_write', t);
+%!   for i = 1:3
+%!     fid = fopen (fullfile (stage, names{i}), 'w');
+%!     fwrite (fid, ['new ' names{i}]);
+%!     fclose (fid);
+%!   end
+%!   shim = fixtures ('failing', {'rename', '\.vord-[^/]*/x\.hea -> ', 'status';
+%!                                'rename', '/\.old\.b\.dat -> ', 'status'});
+%!   unwind_protect
+%!     err = fixtures ('raised', @() hl_write_replace ('commit', 'vord_write', t, stage, names));
+%!   unwind_protect_cleanup
+%!     fixtures ('unfailing', shim);
+%!   end_unwind_protect
+%! unwind_protect_cleanup
+%!   cd (here);
+%! end_unwind_protect
+%! assert (err.identifier, 'vord:write:failed');
+%! assert (! isempty (strfind (err.message, 'nor could the old one be put back whole')), err.message);
+%! assert (char (fixtures ('read', 'r3/a.dat')), 'old a.dat');
+%! assert (char (fixtures ('read', 'r3/x.hea')), 'old x.hea');
+%! assert (char (fixtures ('read', fullfile (stage, '.old.b.dat'))), 'old b.dat');
+
 
 %!test
 %! % A second Octave rewrites record rr over and over, in turn with A and
