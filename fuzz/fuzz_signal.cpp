@@ -42,6 +42,14 @@ void compare_bulk_read(int nsig, long limit, double ifreq) {
     if (open_record(nsig) != n) std::abort();
     if (ifreq > 0 && setifreq(ifreq) != 0) std::abort();
     const size_t count = rows.size() / static_cast<size_t>(n), ask = end < 0 ? count + 1 : count;
+    // The rows the library says are left, where it says it knows them, are
+    // the reads that succeeded, ending with the status they ended with (a
+    // read failing a checksum test may be counted: the reads go on after it).
+    int left_end = 0;
+    long long certain = 0, stated = -1;
+    const long long left = wfdb_rows_left(getvec, &left_end, &certain, &stated);
+    if (end < 0 && end != -4 && left >= 0 && (left != static_cast<long long>(count) || left_end != end))
+        std::abort();
     std::vector<double> m(ask * static_cast<size_t>(n) + 1);
     int status = 0;
     const long long got = wfdb_read_rows(getvec, v.data(), m.data(), ask, static_cast<unsigned>(n), ask, 0,
